@@ -69,7 +69,7 @@ bool sendAll(const uint8_t* data, int32_t length) {
 }
 
 // The reply's wait runs from here (see EthernetReceive).
-void noteSend() { LastSend = {true, platform::TickCount()}; }
+void noteSend() { LastSend = {true, platform::TickCount64()}; }
 
 }  // namespace
 }  // namespace ethernetlink

@@ -42,7 +42,7 @@ extern PendingInput Pending;
 constexpr uint32_t kReceiveBoundMs = 90000;
 struct LastSendMark {
   bool made = false;
-  uint32_t at = 0;
+  uint64_t at = 0;  // a host may receive days after its send
 };
 extern LastSendMark LastSend;
 

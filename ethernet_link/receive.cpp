@@ -51,7 +51,7 @@ int32_t EthernetReceive(uint8_t* destination, int32_t* length) {
     ShowLinkError("EthernetReceive failed");
     return -1;
   }
-  const uint32_t start = LastSend.made ? LastSend.at : platform::TickCount();
+  const uint64_t start = LastSend.made ? LastSend.at : platform::TickCount64();
   bool pastBound = false;
   size_t queuedAtBound = 0;  // bytes the connection held when the bound passed
   for (;;) {
@@ -75,7 +75,7 @@ int32_t EthernetReceive(uint8_t* destination, int32_t* length) {
 
     // Past the bound the call waits no more, but what the connection already
     // holds is still read: a line that came is never left unread.
-    if (!pastBound && platform::TicksLeft(start, kReceiveBoundMs) == 0) {
+    if (!pastBound && platform::TickCount64() - start >= kReceiveBoundMs) {
       pastBound = true;
       queuedAtBound = bytesQueued();
     }

@@ -14,7 +14,7 @@
 namespace {
 
 std::atomic<bool> escapePressed{false};
-std::atomic<uint32_t> escapeTick{0};
+std::atomic<uint64_t> escapeTick{0};  // the key may sit unasked for for days
 
 class EscapeFilter : public QObject {
  public:
@@ -23,7 +23,7 @@ class EscapeFilter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-      escapeTick = platform::TickCount();
+      escapeTick = platform::TickCount64();
       escapePressed = true;
     }
     return QObject::eventFilter(watched, event);
@@ -43,5 +43,5 @@ void installEscapeWatch(QApplication& application) {
 
 bool escapePending() {
   if (!escapePressed.exchange(false)) return false;
-  return platform::TicksLeft(escapeTick, ReceiveTimeoutMs) > 0;
+  return platform::TickCount64() - escapeTick < static_cast<uint64_t>(ReceiveTimeoutMs);
 }

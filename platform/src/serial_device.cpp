@@ -142,11 +142,13 @@ ssize_t SerialDevice::WriteSome(const void* buffer, size_t count) {
   return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
 }
 
-bool SerialDevice::WriteAll(const void* buffer, size_t count, int timeoutMs) {
+bool SerialDevice::WriteAll(const void* buffer, size_t count, int timeoutMs,
+                            const std::function<void()>& beforeEachWrite) {
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   uint32_t start = TickCount();
   size_t done = 0;
   while (done < count) {
+    if (beforeEachWrite) beforeEachWrite();
     ssize_t n = WriteSome(bytes + done, count - done);
     if (n < 0) return false;
     done += static_cast<size_t>(n);

@@ -7,9 +7,9 @@
 namespace platform {
 namespace {
 
-uint32_t monotonicTick() {
+uint64_t monotonicTick() {
   using namespace std::chrono;
-  return static_cast<uint32_t>(
+  return static_cast<uint64_t>(
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
@@ -19,10 +19,12 @@ std::atomic<PacingSleepFunction> currentPacingSleep{nullptr};
 
 }  // namespace
 
-uint32_t TickCount() {
+uint64_t TickCount64() {
   TickSource source = currentSource.load(std::memory_order_acquire);
   return source ? source() : monotonicTick();
 }
+
+uint32_t TickCount() { return static_cast<uint32_t>(TickCount64()); }
 
 void SetTickSource(TickSource source) { currentSource.store(source, std::memory_order_release); }
 

@@ -117,9 +117,9 @@ TEST_F(NetTransportTest, AConnectRefusedFails) {
   EXPECT_LT(msSince(start), 9000) << "the refusal is known at once";
 }
 
-uint32_t fastTicks() {
+uint64_t fastTicks() {
   using namespace std::chrono;
-  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() * 50);
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() * 50);
 }
 
 TEST_F(NetTransportTest, AConnectNobodyAnswersFailsAfterTheTimeOut) {

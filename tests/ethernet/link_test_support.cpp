@@ -15,7 +15,7 @@ void recordBox(const char* text) {
 }
 
 std::atomic<uint32_t> racingTicks{0};
-uint32_t racingTickSource() { return racingTicks.fetch_add(5000) + 5000; }
+uint64_t racingTickSource() { return racingTicks.fetch_add(5000) + 5000; }
 
 }  // namespace
 

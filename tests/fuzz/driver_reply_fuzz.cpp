@@ -30,7 +30,7 @@ namespace {
 constexpr int kTimeoutMs = 10000;
 
 uint32_t now = 0;
-uint32_t fakeTick() { return now; }
+uint64_t fakeTick() { return now; }
 
 struct Link {
   int driverEnd = -1;

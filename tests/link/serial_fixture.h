@@ -49,7 +49,7 @@ inline long long msSince(std::chrono::steady_clock::time_point start) {
 
 // A tick source that runs twenty times faster than real time, so that long
 // bounds pass quickly.
-inline uint32_t fastTicks() {
+inline uint64_t fastTicks() {
   using namespace std::chrono;
-  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() * 20);
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() * 20);
 }

@@ -127,6 +127,7 @@ TEST_F(SerialPort, AWriteNeverDiscardsAnEarlierCommandStillGoingOut) {
   EXPECT_EQ(send(CMD_VERSION), 1);
   ASSERT_TRUE(sim_.WaitForRequests(1, 5000));
   sim_.SetFaults({});
+  platform::SetTickSource(&fastTicks);  // the lines' 12.9 s at 9600 baud pass in 0.7 s
   const std::string data = "0000000400" + std::string(2048, 'A');
   for (int i = 0; i < 6; ++i) EXPECT_EQ(send(CMD_ATMEL_WRITE, data), 1);
   EXPECT_TRUE(sim_.WaitForRequests(7, 5000)) << sim_.Requests().size() << " of 7 lines came";

@@ -4,7 +4,7 @@
 
 namespace {
 uint32_t fakeNow = 0;
-uint32_t fakeTick() { return fakeNow; }
+uint64_t fakeTick() { return fakeNow; }
 
 struct FakeClock : ::testing::Test {
   void SetUp() override { platform::SetTickSource(fakeTick); }

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -58,8 +59,11 @@ class SerialDevice {
   ssize_t ReadSome(void* buffer, size_t count);
   ssize_t WriteSome(const void* buffer, size_t count);
   // Writes everything, waiting in poll() for room; false on a device error or
-  // when timeoutMs passes first.
-  bool WriteAll(const void* buffer, size_t count, int timeoutMs);
+  // when timeoutMs passes first. `beforeEachWrite`, if given, runs right
+  // before every write call, so the caller can tell when the last bytes were
+  // handed over.
+  bool WriteAll(const void* buffer, size_t count, int timeoutMs,
+                const std::function<void()>& beforeEachWrite = {});
 
  private:
   int fd_ = -1;

@@ -1,18 +1,24 @@
-// Millisecond tick count that wraps at 2^32 like the reader software has always
-// assumed, and the sleeps that go with it. Any thread may call these.
+// Millisecond tick counts and the sleeps that go with them. Any thread may call
+// these.
 #pragma once
 #include <cstdint>
 
 namespace platform {
 
-// Milliseconds since an arbitrary start; wraps at 2^32. Compare ticks with
-// unsigned subtraction: (now - then) >= bound.
+// Milliseconds since an arbitrary start; wraps at 2^32 like the reader
+// software has always assumed. Fine for a bound measured within one call;
+// compare with unsigned subtraction: (now - then) >= bound.
 uint32_t TickCount();
+// The same clock in 64 bits, which does not wrap in a program's life: for any
+// time kept past one call (what is owed, a grace, a deadline) and compared
+// later, however long the program sat idle meanwhile.
+uint64_t TickCount64();
 
-// Tests replace the clock to cover long bounds (5 s, 90 s) quickly. nullptr
-// restores the monotonic clock. Waits that use TickDeadline re-read the clock
-// at least every kWaitSliceMs, so a faster replacement clock shortens them.
-using TickSource = uint32_t (*)();
+// Tests replace the clock to cover long bounds (5 s, 90 s) and long idle
+// times quickly. nullptr restores the monotonic clock. Waits re-read the
+// clock at least every kWaitSliceMs, so a faster replacement clock shortens
+// them.
+using TickSource = uint64_t (*)();
 void SetTickSource(TickSource source);
 
 // Upper bound of one kernel wait inside a ticked wait (see above).

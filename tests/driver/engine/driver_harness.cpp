@@ -24,11 +24,11 @@ const char* areaOf(const CoderRecord& record, int track) {
 
 std::atomic<uint32_t> tickFactor{1};
 
-uint32_t fastTicks() {
+uint64_t fastTicks() {
   using namespace std::chrono;
   static const steady_clock::time_point start = steady_clock::now();
   const auto elapsed = duration_cast<milliseconds>(steady_clock::now() - start).count();
-  return static_cast<uint32_t>(elapsed) * tickFactor.load();
+  return static_cast<uint64_t>(elapsed) * tickFactor.load();
 }
 
 }  // namespace

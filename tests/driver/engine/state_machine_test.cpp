@@ -158,7 +158,7 @@ TEST(SetTrackError, ReplacesOneByte) {
 }
 
 uint32_t fixedTick = 0;
-uint32_t readFixedTick() { return fixedTick; }
+uint64_t readFixedTick() { return fixedTick; }
 
 TEST(CheckDeadline, HoldsAcrossTheTickWrap) {
   platform::SetTickSource(readFixedTick);
