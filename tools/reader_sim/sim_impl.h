@@ -87,8 +87,11 @@ struct ReaderSim::Impl {
   void acceptClients(int listener);
   void flushOutbox();
   void readPeer(Peer& peer);
-  void answer(Peer& peer, Request& request);
+  // `arrivedAt`: the platform tick by which its last byte has come.
+  void answer(Peer& peer, Request& request, uint64_t arrivedAt);
   bool pause(int ms);
+  // Pauses until the platform tick count reaches `tick`; false when stopping.
+  bool pauseUntil(uint64_t tick);
   bool deliver(Peer& peer, const std::string& bytes);
   bool writeAll(Peer& peer, const std::string& bytes);
   void closeAll();

@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 
+#include "platform/tick.h"
 #include "sim_impl.h"
 
 namespace readersim {
@@ -18,6 +20,30 @@ namespace {
 
 constexpr int kWriteStallLimitMs = 2000;  // a peer that takes nothing for this long is dropped
 constexpr int kWriteWaitSliceMs = 50;
+
+long baudOf(speed_t speed) {
+  switch (speed) {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return 0;
+  }
+}
+
+// How long `request` takes on the serial line at the speed the other side
+// set (the master reports it); 0 over TCP.
+uint64_t wireMs(const Peer& peer, const Request& request) {
+  termios settings{};
+  if (peer.socket || tcgetattr(peer.fd, &settings) != 0) return 0;
+  const uint64_t baud = static_cast<uint64_t>(baudOf(cfgetospeed(&settings)));
+  const uint64_t bytes = request.binary ? request.frame.size() : request.line.size() + 2;
+  return baud > 0 ? (bytes * 10 * 1000 + baud - 1) / baud : 0;
+}
 
 }  // namespace
 
@@ -155,13 +181,20 @@ void ReaderSim::Impl::readPeer(Peer& peer) {
   }
   std::vector<Request> received;
   peer.parser.Feed(buffer, static_cast<size_t>(n), received);
+  // A reader on a serial line has a command only once its last byte has come
+  // at the line's speed, but the pseudo-terminal hands bytes over at once:
+  // each reply waits until then, so it never begins sooner than a real
+  // reader's could. Nothing is read while a reply waits, so the bytes of the
+  // next read came after it.
+  uint64_t lineFreeAt = platform::TickCount64();
   for (Request& request : received) {
     if (peer.closed) break;
-    answer(peer, request);
+    lineFreeAt += wireMs(peer, request);
+    answer(peer, request, lineFreeAt);
   }
 }
 
-void ReaderSim::Impl::answer(Peer& peer, Request& request) {
+void ReaderSim::Impl::answer(Peer& peer, Request& request, uint64_t arrivedAt) {
   request.connection = peer.connection;
   Answer decided = Decide(request, peer.socket);
   if (decided.drop) {
@@ -183,7 +216,7 @@ void ReaderSim::Impl::answer(Peer& peer, Request& request) {
   }
   // Paused here, on the serving thread, like a busy reader: nothing more is
   // read from any peer until this reply has gone out.
-  if (!pause(decided.faults.delayMs) || !pause(decided.lateMs)) return;
+  if (!pauseUntil(arrivedAt) || !pause(decided.faults.delayMs) || !pause(decided.lateMs)) return;
   size_t pieces = static_cast<size_t>(std::max(1, decided.faults.splitPieces));
   size_t pieceSize = (bytes.size() + pieces - 1) / pieces;
   for (size_t offset = 0; offset < bytes.size(); offset += pieceSize) {
@@ -199,6 +232,16 @@ bool ReaderSim::Impl::pause(int ms) {
   std::unique_lock<std::mutex> lock(ioMutex);
   if (ms > 0) ioChanged.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
   return !stopping;
+}
+
+bool ReaderSim::Impl::pauseUntil(uint64_t tick) {
+  // In slices, so that a tick source that runs faster than real time (the
+  // tests') ends the wait as soon.
+  constexpr uint64_t kSliceMs = 5;
+  for (uint64_t now = platform::TickCount64(); now < tick; now = platform::TickCount64()) {
+    if (!pause(static_cast<int>(std::min(tick - now, kSliceMs)))) return false;
+  }
+  return true;
 }
 
 bool ReaderSim::Impl::deliver(Peer& peer, const std::string& bytes) {

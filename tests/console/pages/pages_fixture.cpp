@@ -23,11 +23,18 @@ struct PagesTest::Arrivals {
 namespace {
 
 std::atomic<int> clockFactor{1};
+std::atomic<int64_t> clockShift{0};
+std::atomic<int64_t> clockHeldAt{-1};  // -1: the clock runs
 
-uint32_t fastTicks() {
+int64_t runningTicks() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-  return static_cast<uint32_t>(ms * clockFactor);
+  return ms * clockFactor + clockShift;
+}
+
+uint64_t fastTicks() {
+  const int64_t held = clockHeldAt;
+  return static_cast<uint64_t>(held >= 0 ? held : runningTicks());
 }
 
 }  // namespace
@@ -61,6 +68,9 @@ void PagesTest::TearDown() {
 void PagesTest::openLink(Link link) {
   if (link == Link::Serial) {
     ASSERT_TRUE(openSerialThroughDialog(3));
+    // The probe's reply, late on a loaded machine, would otherwise be taken
+    // for the test's first command's.
+    ASSERT_TRUE(waitFor([] { return panelText() == "Eject Card front OK !!"; }));
   } else {
     ASSERT_TRUE(openEthernetThroughDialog());
   }
@@ -68,8 +78,17 @@ void PagesTest::openLink(Link link) {
   sim.ClearRequests();
 }
 
+void PagesTest::sitIdle(uint64_t ms) { clockShift += static_cast<int64_t>(ms); }
+
+void PagesTest::holdClock(bool hold) {
+  if (!hold) clockShift -= runningTicks() - clockHeldAt.exchange(-1);
+  if (hold) clockHeldAt = runningTicks();
+}
+
 void PagesTest::speedUpClock(int factor) {
   clockFactor = factor;
+  clockShift = 0;
+  clockHeldAt = -1;
   platform::SetTickSource(fastTicks);
 }
 

@@ -24,6 +24,10 @@ class PagesTest : public ConsoleTest {
  public:
   // Handles pending events until the reply handler's widget changes are in.
   static void settle();
+  // Moves the tick count on by `ms` at once, as if the console sat idle.
+  static void sitIdle(uint64_t ms);
+  // Stops the tick count until released; it then goes on from where it stood.
+  static void holdClock(bool hold);
 
  protected:
   void SetUp() override;
