@@ -8,6 +8,8 @@
 
 bool CountCommandSent(const uint8_t* bytes, int length, uint32_t goesOutInMs);
 
+// The observer's handingOver, if any.
+void NoteHandingOver(uint32_t command);
 // The observer's beforeSend, if any.
 void WaitBeforeSend();
 // The observer's lineAnsweredNothing; false without one.

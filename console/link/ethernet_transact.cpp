@@ -36,7 +36,7 @@ int receiveOneLine() {
   ReceiveStamp = CommandsSent();
   int32_t lineLength = 0;
   const int result = EthernetReceive(ReceiveBuffer, &lineLength);
-  ReceiveBeganAt = platform::TickCount();
+  ReceiveBeganAt = platform::TickCount64();
   if (result == 1) ReceiveLength = std::clamp<int>(lineLength, 0, kLinkBufferSize);
   if (result == 1 || result == -3) handleLine(result);
   return result;

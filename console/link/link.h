@@ -115,7 +115,9 @@ int LastSendLength();
 // still takes to go out behind what is queued ahead of it; over serial under
 // the port's input lock, so that no input is taken meanwhile) and says
 // whether input already waiting may still answer an earlier command: false
-// lets a serial write drop it. `lineAnsweredNothing`, asked after a network
+// lets a serial write drop it. `handingOver` runs on the sending thread right
+// before each write call that hands the counted command's bytes to a serial
+// port (the last such call hands over its last byte). `lineAnsweredNothing`, asked after a network
 // reply line was handled, says whether the line answered no command and the
 // one sent last still waits for its own. Without an observer, nothing waits,
 // waiting input is dropped and every line is taken.
@@ -123,6 +125,7 @@ struct SendObserver {
   void (*beforeSend)() = nullptr;
   bool (*counted)(uint32_t command, const uint8_t* bytes, int length,
                   uint32_t goesOutInMs) = nullptr;
+  void (*handingOver)(uint32_t command) = nullptr;
   bool (*lineAnsweredNothing)() = nullptr;
 };
 void SetSendObserver(const SendObserver& observer);
@@ -173,9 +176,9 @@ uint32_t CommandsSent();
 // last on this thread began to arrive: the reply can answer only commands
 // counted up to that value.
 uint32_t ReplyStamp();
-// The tick count at which that reply began to arrive (over the network: at
-// which its line was handed over).
-uint32_t ReplyBeganAt();
+// The 64-bit tick count at which that reply began to arrive (over the
+// network: at which its line was handed over).
+uint64_t ReplyBeganAt();
 // Reads one reply into `text` (room for kLinkBufferSize bytes and a NUL) and,
 // for text replies of two bytes or more, its StatusCode into `status`.
 // 1 read, -1 abandoned with Esc before the first byte, -3 no first byte

@@ -23,13 +23,19 @@ namespace {
 std::atomic<uint32_t> sentCount{0};
 std::atomic<void (*)()> beforeSendHook{nullptr};
 std::atomic<bool (*)(uint32_t, const uint8_t*, int, uint32_t)> countedHook{nullptr};
+std::atomic<void (*)(uint32_t)> handingOverHook{nullptr};
 std::atomic<bool (*)()> answeredNothingHook{nullptr};
 }  // namespace
 
 void SetSendObserver(const SendObserver& observer) {
   beforeSendHook.store(observer.beforeSend);
   countedHook.store(observer.counted);
+  handingOverHook.store(observer.handingOver);
   answeredNothingHook.store(observer.lineAnsweredNothing);
+}
+
+void NoteHandingOver(uint32_t command) {
+  if (void (*hook)(uint32_t) = handingOverHook.load()) hook(command);
 }
 
 bool LineAnsweredNothing() {
@@ -51,4 +57,4 @@ uint32_t CommandsSent() { return sentCount.load(); }
 
 uint32_t ReplyStamp() { return ReceiveStamp; }
 
-uint32_t ReplyBeganAt() { return ReceiveBeganAt; }
+uint64_t ReplyBeganAt() { return ReceiveBeganAt; }

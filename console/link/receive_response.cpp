@@ -9,7 +9,7 @@
 thread_local uint8_t ReceiveBuffer[kLinkBufferSize];
 thread_local int ReceiveLength = 0;
 thread_local uint32_t ReceiveStamp = 0;
-thread_local uint32_t ReceiveBeganAt = 0;
+thread_local uint64_t ReceiveBeganAt = 0;
 thread_local bool ReceiveMissing = false;
 
 namespace {
@@ -86,7 +86,7 @@ SerialReply readSerialReply(bool binaryFrame) {
     if (replyLength == 0) {
       firstByteAt = now;
       ReceiveStamp = mark.sent;
-      ReceiveBeganAt = now;
+      ReceiveBeganAt = platform::TickCount64();
       replyPurges = mark.purges;
     }
     if (now - firstByteAt >= static_cast<uint32_t>(WholeReplyTimeoutMs)) {

@@ -184,6 +184,7 @@ int SerialWrite(const uint8_t* buffer, int length) {
     ResetAnswerStart();
     return 0;
   }
+  uint32_t command = 0;
   {
     // Unread input that no earlier command is owed is dropped; unsent output
     // is an earlier command still going out, and goes out first.
@@ -194,10 +195,12 @@ int SerialWrite(const uint8_t* buffer, int length) {
       session->inputGeneration.fetch_add(1);
     }
     ResetAnswerStart();
+    command = CommandsSent();
   }
   length = buffer ? std::max(length, 0) : 0;
   const int timeoutMs = kWriteMsPerByte * length + kWriteConstantMs;
-  return session->device.WriteAll(buffer, static_cast<size_t>(length), timeoutMs) ? 1 : 0;
+  return session->device.WriteAll(buffer, static_cast<size_t>(length), timeoutMs,
+                                  [command] { NoteHandingOver(command); }) ? 1 : 0;
 }
 
 int SerialRead(uint8_t* buffer, int count) {

@@ -1,6 +1,7 @@
 #include "reply/ReplyTurns.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr uint8_t kFrameStart = 0x60;
-
 // The download's pause between the jump into the boot loader and its frames.
 constexpr uint32_t kBootJumpWaitMs = 2500;
 
@@ -29,9 +29,10 @@ struct OwedCommand {
   bool awaited = false;
   bool echoNamesTrack = false;
   uint32_t replyTimeMs = 0;
-  uint32_t startedAt = 0;  // when the reader can have begun on it
-  bool inGrace = false;    // its wait ended: a late reply is dropped unseen
-  std::optional<uint32_t> deadline;  // owed only to a reply that begins before it
+  uint64_t handedOverAt = 0;  // its last write call began: owed to no reply begun before
+  uint64_t startedAt = 0;     // when the reader can have begun on it
+  bool inGrace = false;       // its wait ended: a late reply is dropped unseen
+  std::optional<uint64_t> deadline;  // owed only to a reply that begins before it
 };
 
 // The state of an awaited command's turn, until its handler ends the wait.
@@ -54,17 +55,14 @@ struct Turns {
   std::thread::id holder;
 };
 
-Turns& turns() {
+// The bookkeeping, held.
+std::pair<Turns&, std::unique_lock<std::mutex>> locked() {
   static Turns* const instance = new Turns;  // the receive thread may use it up to the end
-  return *instance;
+  return {*instance, std::unique_lock<std::mutex>(instance->lock)};
 }
 
 bool namesTrack(char echo) { return echo >= '1' && echo <= '4'; }
 bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-
-// Tick order, across the wrap.
-bool before(uint32_t tick, uint32_t other) { return static_cast<int32_t>(tick - other) < 0; }
-uint32_t later(uint32_t tick, uint32_t other) { return before(tick, other) ? other : tick; }
 
 // The longest wait the pages give the reply to a line nobody waits for (see
 // the header); the track and ATMEL read and write lines are always awaited.
@@ -80,42 +78,51 @@ uint32_t replyTimeMs(const uint8_t* bytes, int length) {
 }
 
 // Whether `c` was owed a reply that began at `beganAt`, when `stamp` commands
-// had gone out. One begun before a later command went out met no deadline.
-bool owedWhenBegan(const OwedCommand& c, uint32_t stamp, uint32_t beganAt) {
-  return stamp == c.command || !c.deadline || before(beganAt, *c.deadline);
+// had been counted. The reader cannot answer a command before it has all of
+// it; one begun before anything later was counted met no deadline.
+bool owedWhenBegan(const OwedCommand& c, uint32_t stamp, uint64_t beganAt) {
+  if (beganAt < c.handedOverAt) return false;
+  return stamp == c.command || !c.deadline || beganAt < *c.deadline;
 }
 
-// A later command went out at `now`: `c`, unless awaited, is owed only for
-// its reply time, and at least until then.
-void followed(OwedCommand& c, uint32_t now) {
+// A later command was counted, its last byte out at `laterOutAt`: `c`, unless
+// awaited, is owed only for its reply time, and at least until then.
+void followed(OwedCommand& c, uint64_t laterOutAt) {
   if (c.awaited || c.deadline) return;
-  c.deadline = later(c.startedAt + c.replyTimeMs, now);
+  c.deadline = std::max(c.startedAt + c.replyTimeMs, laterOutAt);
 }
 
 // A reply to a command before `c` was taken at `now`: only then can the
 // reader have begun on `c`, so its reply time counts from there.
-void readerReachedBy(OwedCommand& c, uint32_t now) {
-  c.startedAt = later(c.startedAt, now);
-  if (c.deadline && !c.inGrace) c.deadline = later(*c.deadline, c.startedAt + c.replyTimeMs);
+void readerReachedBy(OwedCommand& c, uint64_t now) {
+  c.startedAt = std::max(c.startedAt, now);
+  if (c.deadline && !c.inGrace) c.deadline = std::max(*c.deadline, c.startedAt + c.replyTimeMs);
 }
 
 void startGrace(OwedCommand& c) {
   c.inGrace = true;
-  c.deadline = platform::TickCount() + kLateReplyGraceMs;
+  c.deadline = platform::TickCount64() + kLateReplyGraceMs;
 }
 
-Turn* findTurn(Turns& t, uint32_t command) {
-  for (Turn& turn : t.turns) {
-    if (turn.command == command) return &turn;
-  }
-  return nullptr;
+// The owed command or turn of `command` in `list`, nullptr when none.
+template <typename List>
+typename List::value_type* find(List& list, uint32_t command) {
+  const auto it =
+      std::find_if(list.begin(), list.end(), [command](auto& e) { return e.command == command; });
+  return it == list.end() ? nullptr : &*it;
 }
 
-// Waits until no other thread handles a reply. The handler never waits for
-// the thread that waits here, so this ends as soon as that reply is handled.
-void waitForOtherHandlers(Turns& t, std::unique_lock<std::mutex>& held) {
+// Waits until no other thread handles a reply; false when it gave up. The GUI
+// thread waits for the receive thread's handling, which never waits for it;
+// the receive thread gives up once its port is being closed, as the GUI
+// thread may close it from inside a network reply's handling.
+bool waitForOtherHandlers(Turns& t, std::unique_lock<std::mutex>& held) {
   const std::thread::id self = std::this_thread::get_id();
-  t.idle.wait(held, [&] { return t.holds == 0 || t.holder == self; });
+  const auto free = [&] { return t.holds == 0 || t.holder == self; };
+  while (!t.idle.wait_for(held, std::chrono::milliseconds(platform::kWaitSliceMs), free)) {
+    if (!onGuiThread() && !SerialPortAlive()) return false;
+  }
+  return true;
 }
 
 // Forgets the commands whose deadline passed so long ago that no reply still
@@ -123,22 +130,21 @@ void waitForOtherHandlers(Turns& t, std::unique_lock<std::mutex>& held) {
 // its first byte, a network line is whole when it is handed over). Only from
 // the front: a reply to an earlier command would restart a later one's clock.
 void forgetSettled(Turns& t) {
-  const uint32_t tick = platform::TickCount() - WholeReplyTimeoutMs;
-  while (!t.owed.empty() && t.owed.front().deadline && !before(tick, *t.owed.front().deadline)) {
+  const uint64_t now = platform::TickCount64();
+  while (!t.owed.empty() && t.owed.front().deadline.value_or(now) + WholeReplyTimeoutMs <= now) {
     t.owed.pop_front();
   }
 }
 
 bool counted(uint32_t command, const uint8_t* bytes, int length, uint32_t goesOutInMs) {
-  Turns& t = turns();
-  std::lock_guard<std::mutex> hold(t.lock);
+  auto [t, held] = locked();
   forgetSettled(t);
-  const uint32_t now = platform::TickCount();
+  const uint64_t now = platform::TickCount64();
   // The network link drops what waits in the connection before it sends: no
   // earlier command can be answered any more.
   if (LinkMode.load() == LINK_ETHERNET) t.owed.clear();
   const bool earlierOwed = !t.owed.empty();
-  for (OwedCommand& c : t.owed) followed(c, now);
+  for (OwedCommand& c : t.owed) followed(c, now + goesOutInMs);
   t.lastLineAnsweredNothing = false;
 
   OwedCommand c;
@@ -151,6 +157,7 @@ bool counted(uint32_t command, const uint8_t* bytes, int length, uint32_t goesOu
   const bool frame = length > 0 && bytes[0] == kFrameStart;
   const bool echoed = !frame && length >= 3 && bytes[2] != '\r' && bytes[2] != '\n';
   c.echo = echoed ? static_cast<char>(bytes[2]) : 0;
+  c.handedOverAt = now;
   c.startedAt = now + goesOutInMs;
   c.replyTimeMs = replyTimeMs(bytes, length);
   if (t.awaitNext) {
@@ -165,6 +172,12 @@ bool counted(uint32_t command, const uint8_t* bytes, int length, uint32_t goesOu
   return earlierOwed;
 }
 
+// Right before each write call of `command` (see owedWhenBegan).
+void handingOver(uint32_t command) {
+  auto [t, held] = locked();
+  if (OwedCommand* c = find(t.owed, command)) c->handedOverAt = platform::TickCount64();
+}
+
 // Every send's hold: the window stays painted, and a closed link ends it.
 void holdForLateReply() {
   WaitOutLateReply([] { return LinkMode.load() == LINK_CLOSED; }, ProcessNonInputEvents);
@@ -176,7 +189,7 @@ enum class Match { Answers, Unnamed, Dropped };
 
 // The owed command a reply answers, at `at` (see the header). A waiting
 // track step is always owed.
-Match match(const Turns& t, uint32_t stamp, uint32_t beganAt, char echo, size_t& at) {
+Match match(const Turns& t, uint32_t stamp, uint64_t beganAt, char echo, size_t& at) {
   size_t unnamedAt = t.owed.size();  // the first waiting track step
   for (at = 0; at < t.owed.size() && stamp - t.owed[at].command < 0x80000000u; ++at) {
     const OwedCommand& c = t.owed[at];
@@ -190,16 +203,14 @@ Match match(const Turns& t, uint32_t stamp, uint32_t beganAt, char echo, size_t&
 
 // A network line was dropped: the command sent last still waits for its own.
 bool lineAnsweredNothing() {
-  Turns& t = turns();
-  std::lock_guard<std::mutex> hold(t.lock);
+  auto [t, held] = locked();
   return std::exchange(t.lastLineAnsweredNothing, false);
 }
 
 }  // namespace
 
 void AwaitNextCommand(char echo, bool echoNamesTrack) {
-  Turns& t = turns();
-  std::lock_guard<std::mutex> hold(t.lock);
+  auto [t, held] = locked();
   t.awaitNext = true;
   t.nextEcho = echo;
   t.nextNamesTrack = echoNamesTrack;
@@ -207,55 +218,46 @@ void AwaitNextCommand(char echo, bool echoNamesTrack) {
 }
 
 uint32_t AwaitedCommand() {
-  Turns& t = turns();
-  std::lock_guard<std::mutex> hold(t.lock);
+  auto [t, held] = locked();
   t.awaitNext = false;  // nothing went out to take it
   return t.awaitedCommand;
 }
 
 TurnOutcome EndReplyTurn(uint32_t command, bool replyMayStillCome) {
-  Turns& t = turns();
-  std::unique_lock<std::mutex> held(t.lock);
+  auto [t, held] = locked();
   waitForOtherHandlers(t, held);
   TurnOutcome outcome;
-  if (Turn* turn = findTurn(t, command)) {
+  if (Turn* turn = find(t.turns, command)) {
     outcome = turn->outcome;
     t.turns.erase(t.turns.begin() + (turn - t.turns.data()));
   }
-  const auto it = std::find_if(t.owed.begin(), t.owed.end(),
-                               [command](const OwedCommand& c) { return c.command == command; });
-  if (it == t.owed.end()) return outcome;
-  if (replyMayStillCome) {
-    startGrace(*it);
-  } else {
-    t.owed.erase(it);
-  }
+  OwedCommand* const c = find(t.owed, command);
+  if (c && replyMayStillCome) startGrace(*c);
+  if (c && !replyMayStillCome) t.owed.erase(t.owed.begin() + (c - &t.owed.front()));
   return outcome;
 }
 
 void EndNetworkLineWait() {
-  Turns& t = turns();
-  std::lock_guard<std::mutex> hold(t.lock);
+  auto [t, held] = locked();
   if (t.owed.empty() || t.owed.back().awaited) return;
   startGrace(t.owed.back());
 }
 
 bool ReplyTurnAnswered(uint32_t command) {
-  Turns& t = turns();
-  std::lock_guard<std::mutex> hold(t.lock);
-  const Turn* turn = findTurn(t, command);
+  auto [t, held] = locked();
+  const Turn* turn = find(t.turns, command);
   return turn && turn->outcome.answered;
 }
 
 uint32_t LateReplyGraceLeftMs() {
-  Turns& t = turns();
-  std::lock_guard<std::mutex> hold(t.lock);
-  const uint32_t now = platform::TickCount();
-  uint32_t left = 0;
+  auto [t, held] = locked();
+  forgetSettled(t);
+  const uint64_t now = platform::TickCount64();
+  uint64_t left = 0;
   for (const OwedCommand& c : t.owed) {
-    if (c.inGrace && before(now, *c.deadline)) left = std::max(left, *c.deadline - now);
+    if (c.inGrace && now < *c.deadline) left = std::max(left, *c.deadline - now);
   }
-  return left;
+  return static_cast<uint32_t>(left);  // at most kLateReplyGraceMs
 }
 
 void WaitOutLateReply(const std::function<bool()>& linkGone,
@@ -268,8 +270,7 @@ void WaitOutLateReply(const std::function<bool()>& linkGone,
 }
 
 void ForgetOwedReplies() {
-  Turns& t = turns();
-  std::lock_guard<std::mutex> hold(t.lock);
+  auto [t, held] = locked();
   t.owed.clear();
 }
 
@@ -277,26 +278,23 @@ void InstallReplyTurns() {
   SendObserver observer;
   observer.beforeSend = holdForLateReply;
   observer.counted = counted;
+  observer.handingOver = handingOver;
   observer.lineAnsweredNothing = lineAnsweredNothing;
   SetSendObserver(observer);
 }
 
-ReplyHandling::ReplyHandling(uint32_t stamp, uint32_t beganAt, char echo)
+ReplyHandling::ReplyHandling(uint32_t stamp, uint64_t beganAt, char echo)
     : fit_(ReplyFit::Dropped) {
-  Turns& t = turns();
-  std::unique_lock<std::mutex> held(t.lock);
-  waitForOtherHandlers(t, held);
+  auto [t, held] = locked();
   forgetSettled(t);
   size_t at = 0;
-  const Match found = match(t, stamp, beganAt, echo, at);
   // Over the network every line read is before the reply of the command sent
   // last, until one is taken: the link reads on after one that is dropped.
   t.lastLineAnsweredNothing = LinkMode.load() == LINK_ETHERNET;
-  switch (found) {
-    case Match::Dropped:
-      return;
+  switch (match(t, stamp, beganAt, echo, at)) {
+    case Match::Dropped: return;
     case Match::Unnamed:
-      if (Turn* turn = findTurn(t, t.owed[at].command)) turn->outcome.unnamedSeen = true;
+      if (Turn* turn = find(t.turns, t.owed[at].command)) turn->outcome.unnamedSeen = true;
       fit_ = ReplyFit::Unnamed;
       command_ = t.owed[at].answers;
       break;
@@ -304,7 +302,7 @@ ReplyHandling::ReplyHandling(uint32_t stamp, uint32_t beganAt, char echo)
       // The commands before it have lost their replies: the reader answers in order.
       const OwedCommand answered = t.owed[at];
       t.owed.erase(t.owed.begin(), t.owed.begin() + static_cast<long>(at) + 1);
-      const uint32_t now = platform::TickCount();
+      const uint64_t now = platform::TickCount64();
       for (OwedCommand& c : t.owed) readerReachedBy(c, now);
       if (answered.inGrace) return;  // its handler stopped waiting: unseen
       fit_ = ReplyFit::Taken;
@@ -314,19 +312,21 @@ ReplyHandling::ReplyHandling(uint32_t stamp, uint32_t beganAt, char echo)
     }
   }
   t.lastLineAnsweredNothing = false;
+  // A reply that is dropped waits for no one; one to handle waits its turn.
+  if (!waitForOtherHandlers(t, held)) {
+    fit_ = ReplyFit::Dropped;
+    return;
+  }
   ++t.holds;
   t.holder = std::this_thread::get_id();
 }
 
 ReplyHandling::~ReplyHandling() {
   if (fit_ == ReplyFit::Dropped) return;
-  Turns& t = turns();
-  {
-    std::lock_guard<std::mutex> hold(t.lock);
-    if (fit_ == ReplyFit::Taken) {
-      if (Turn* turn = findTurn(t, seq_)) turn->outcome.answered = true;
-    }
-    --t.holds;
-  }
+  auto [t, held] = locked();
+  Turn* const turn = fit_ == ReplyFit::Taken ? find(t.turns, seq_) : nullptr;
+  if (turn) turn->outcome.answered = true;
+  --t.holds;
+  held.unlock();
   t.idle.notify_all();
 }

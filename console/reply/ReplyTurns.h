@@ -1,45 +1,72 @@
-// Which command a reply answers, on every page and both links.
+// Which command a reply answers, on every page and both links. This is the
+// whole rule; the README gives the technician's short version.
 //
-// The reader answers each command once, in the order the commands went out.
-// Every command is noted as owed a reply when it counts as sent, with what its
-// reply needs (CommandId, HexDumpFlag, TxBuffer[0]) taken from the handler
-// that sent it. A reply answers the oldest command that went out before the
-// reply began and was owed one then, whether a handler waits for it or not;
-// the commands before that one have lost theirs. The echo (the reply's third
-// character repeats the command's) tells owed commands apart where it
-// differs; a binary reply frame, or a reply too short for an echo, answers any
-// command but a track step's; a command naming no echo (a frame, a line
-// without a third character) takes any reply. A reply no owed command takes
-// is dropped unseen, but while a track step waits, one naming no track is
-// shown for it and answers nothing.
+// Time is the platform's tick count in 64 bits: nothing kept here wraps in a
+// console's life.
 //
-// Each owed command carries one deadline: it is owed only to a reply that
-// begins before it, and forgotten once no reply still being read can have
-// begun before it. It has none (owed to any reply) while nothing later has
-// gone out, or while a handler waits for it; a reply that began before
-// anything later went out meets none either. Then:
-//  - one a handler waits for: once the wait ends, kLateReplyGraceMs on (a
-//    reply meanwhile is dropped unseen, and the next command goes out only
-//    once the grace has passed); a link that went leaves no grace;
-//  - one nobody waits for, on a serial link: once a later command has gone
-//    out, its reply time after the reader can have begun on it, and not
-//    before that later command went out. The reader can have begun on it
-//    once its last byte went out at the port's speed and the last reply taken
-//    for a command before it came; a command never answered restarts no one's
-//    clock. The reply time is the longest wait the pages give it: 5000 ms for
-//    No Operation, a frame, the IC commands and the ATMEL power commands,
-//    2500 ms for the jump into the boot loader, kCardMoveReplyMs for one that
-//    moves a card or waits for one, ReceiveTimeoutMs for any other (track and
-//    ATMEL read and write commands are always waited for);
-//  - over the network: while the link waits for its line; past the link's
-//    bound, kLateReplyGraceMs on, as one whose wait ended; never past the
-//    next send (the link drops what waits before it sends).
-// A download's end forgets everything sent before it.
+// Owed commands. Every command is noted as owed a reply when it counts as
+// sent, which is before its bytes are written, with what its reply needs
+// (CommandId, HexDumpFlag, TxBuffer[0]). Its handing-over time is when its
+// last write call began: the reader cannot answer a command it has not got
+// whole, and no later moment is known for every device (a USB adapter takes
+// bytes faster than the port's speed).
 //
-// While the reply handler handles a reply it took, it holds the turn; ending a
-// wait waits for that, so the handler's writes (ReplyBuffer, ReplyStatus, the
-// counts) are whole before the waiting handler reads them. Any thread may call
-// these unless said otherwise.
+// Which command a reply answers. A reply carries its stamp (the commands
+// counted when it began), when it began (its first byte read; over the
+// network, its line handed over) and its echo (its third character; none for
+// a binary reply frame or a reply too short for one). It answers the oldest
+// owed command that
+//  - was counted before it began, and handed over no later than it began;
+//  - was owed then: it had no deadline, or the reply began before it, or it
+//    is the last command counted before the reply began;
+//  - fits its echo: the same echo, or the command names none (a frame, a line
+//    without a third character), or the reply carries none and the command
+//    is no waiting track step (one awaited, its wait not ended, its echo a
+//    track character).
+// The owed commands before the one it answers have lost their replies and
+// are forgotten; the later ones' reader start (below) moves to now, when the
+// reply is handled. A reply taken for a command whose wait already ended is
+// dropped unseen, but it still does both. A reply that answers nothing goes,
+// if its echo is no track character, to the first waiting track step as
+// naming no track: shown, it answers nothing, and the page counts it as the
+// step's error only if the step's own reply never comes. Any other is
+// dropped unseen.
+//
+// Deadlines. A command has none while nothing later has been counted, or
+// while a handler waits for it; then:
+//  - awaited: once the wait ends, kLateReplyGraceMs on. Until every such
+//    grace has passed, nothing is sent (a closed link ends the hold). A link
+//    that went (closed, connection broken, device gone) forgets the command
+//    and leaves no grace;
+//  - not awaited, on a serial link: once a later command is counted, its
+//    reply time after its reader start, and no sooner than that later
+//    command's last byte goes out at the port's speed (behind what is queued).
+//    The reader start is when its own last byte goes out, estimated the same
+//    way, or when a reply to an earlier command was last handled, whichever
+//    is later; a command never answered moves no one's. The reply time is
+//    the longest wait the pages give it: 5000 ms for No Operation, a frame,
+//    the IC commands and the ATMEL power commands, 2500 ms for the jump into
+//    the boot loader, kCardMoveReplyMs for one that moves a card or waits for
+//    one, ReceiveTimeoutMs for any other (track and ATMEL read and write
+//    commands are always awaited);
+//  - over the network: every send forgets all that is owed (the link drops
+//    what waits before it sends). The last command sent, if no handler waits
+//    for it, gets kLateReplyGraceMs from when the link's bound for its line
+//    passed.
+// An owed command is forgotten once its deadline lies WholeReplyTimeoutMs
+// behind (no reply still being read can have begun before it), checked
+// whenever a command is counted, a reply is sorted or the grace is asked;
+// only from the front, as a reply to an earlier command would still move the
+// reader start of a later one. Closing the link and a download's end forget
+// every owed command.
+//
+// Threads. Sorting a reply waits for no one. One to handle then waits until
+// no other thread handles one; the serial receive thread gives up, dropping
+// the reply, once its port is being closed, so a close from inside a network
+// reply's handling ends. While the reply handler handles a reply it holds
+// the turn; ending a wait waits for that, so the handler's writes
+// (ReplyBuffer, ReplyStatus, the counts) are whole before the waiting handler
+// reads them. Any thread may call these unless said otherwise.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -116,7 +143,7 @@ enum class ReplyFit {
 // is dropped, holds the turn until destroyed.
 class ReplyHandling {
  public:
-  ReplyHandling(uint32_t stamp, uint32_t beganAt, char echo);
+  ReplyHandling(uint32_t stamp, uint64_t beganAt, char echo);
   ~ReplyHandling();
   ReplyHandling(const ReplyHandling&) = delete;
   ReplyHandling& operator=(const ReplyHandling&) = delete;

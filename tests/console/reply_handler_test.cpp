@@ -9,7 +9,9 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "Main.h"
@@ -17,6 +19,8 @@
 #include "ZUV_ETHERNET.h"
 #include "console_fixture.h"
 #include "link/link.h"
+#include "platform/tick.h"
+#include "reply/ReplyTurns.h"
 
 namespace {
 
@@ -399,6 +403,21 @@ TEST_F(SerialReplyHandling, EjectBackRegistersTheCallbackAgainAndRepliesKeepComi
   EXPECT_EQ(panelText(), "Eject Card back OK !!(Please Remove the Card )");
   sendAndWait(1, CMD_RESET);
   EXPECT_EQ(panelText(), "Reset OK !!");
+}
+
+// The port closed from inside a reply's handling on the GUI thread (as a click
+// in a network reply's may) while the receive thread waits its turn: it ends.
+TEST_F(SerialReplyHandling, CloseFromInsideAHandlingWhileTheReceiveThreadWaitsItsTurnEnds) {
+  sim.AddReplyFault(readersim::LateReply("990", 1, 300));
+  SendCommand(CMD_VERSION, nullptr, 0);
+  SendCommand(CMD_RESET, nullptr, 0);
+  const ::ReplyHandling held(CommandsSent(), platform::TickCount64(), '0');  // Version's turn
+  ASSERT_EQ(held.fit(), ReplyFit::Taken);
+  ASSERT_TRUE(sim.WaitForRequests(2, 5000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // Version's reply came, as Reset's
+  const auto start = std::chrono::steady_clock::now();
+  CloseSerialPort();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 }  // namespace

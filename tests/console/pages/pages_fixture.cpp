@@ -68,8 +68,7 @@ void PagesTest::TearDown() {
 void PagesTest::openLink(Link link) {
   if (link == Link::Serial) {
     ASSERT_TRUE(openSerialThroughDialog(3));
-    // The probe's reply, late on a loaded machine, would otherwise be taken
-    // for the test's first command's.
+    // Else the probe's reply, late on a loaded machine, is the first step's.
     ASSERT_TRUE(waitFor([] { return panelText() == "Eject Card front OK !!"; }));
   } else {
     ASSERT_TRUE(openEthernetThroughDialog());
@@ -81,8 +80,7 @@ void PagesTest::openLink(Link link) {
 void PagesTest::sitIdle(uint64_t ms) { clockShift += static_cast<int64_t>(ms); }
 
 void PagesTest::holdClock(bool hold) {
-  if (!hold) clockShift -= runningTicks() - clockHeldAt.exchange(-1);
-  if (hold) clockHeldAt = runningTicks();
+  if (hold) clockHeldAt = runningTicks(); else clockShift -= runningTicks() - clockHeldAt.exchange(-1);
 }
 
 void PagesTest::speedUpClock(int factor) {

@@ -357,6 +357,37 @@ const ReplyFaultRow kReplyFaults[] = {
        return std::to_string(sim.Requests().size()) + " " + panelText().toStdString();
      },
      "3 IC Card Power ON OK!!"},
+    // Reset and Version unanswered, then days idle (from 25 on, past half the 32-bit tick).
+    {"ResetAndVersionUnansweredIdleDaysThenLoCo", Link::Serial, 5, std::nullopt, [](readersim::ReaderSim& sim) {
+       string shown;
+       for (const uint64_t days : {1, 25, 30, 45}) {
+         for (const char* prefix : {"010", "990"}) sim.AddReplyFault(readersim::DropReply(prefix, 1));
+         shown += panelsOfClicks({{Form1->Button3, 1000}, {Form1->Button14, 1000}});
+         PagesTest::sitIdle(days * 24 * 3600 * 1000);
+         shown += panelsOfClicks({{Form1->Button40, 0}, {nullptr, 2000}}) + "|";
+       }
+       return shown; },
+     ";;LO Co Select OK !!;LO Co Select OK !!;|;;LO Co Select OK !!;LO Co Select OK !!;|"
+     ";;LO Co Select OK !!;LO Co Select OK !!;|;;LO Co Select OK !!;LO Co Select OK !!;|"},
+    // The last read's wait ended (a grace followed), then 25 days idle: "Version" goes out at once.
+    {"ReadTestLastReadUnansweredIdle25DaysThenVersion", Link::Serial, 20, readersim::DropReply("201", 4),
+     [](readersim::ReaderSim&) {
+       const string run = readTest(Form1->CheckBox1);
+       PagesTest::sitIdle(25ull * 24 * 3600 * 1000);
+       const auto clicked = Clock::now();
+       const string shown = panelsOfClicks({{Form1->Button14, 0}});
+       return run + shown + std::to_string(Clock::now() - clicked < std::chrono::seconds(1)); },
+     "1 25.00 %;READER-SIM 1.00\n;1"},
+    // "Version"'s reply time is over, and its late reply begins while "Network Write" (53 bytes,
+    // 56 ms at 9600 baud) still goes out: the clock stands still from that click until it is shown.
+    {"VersionAnsweredWhileNetworkWriteGoesOut", Link::Serial, 1, readersim::LateReply("990", 1, 1500),
+     [](readersim::ReaderSim&) {
+       string shown = panelsOfClicks({{Form1->Button14, 1100}});
+       PagesTest::holdClock(true);
+       shown += panelsOfClicks({{Form1->Button55, 0}});
+       PagesTest::holdClock(false);
+       return shown + panelsOfClicks({{nullptr, 0}}); },
+     ";READER-SIM 1.00\n;Ethernet Write ok !!;"},
     {"NetworkReadUnansweredThenVersion", Link::Ethernet, 200, readersim::DropReply("031", 1),
      [](readersim::ReaderSim&) {
        const string read = clickThenPanel(Form1->Button56);
