@@ -1,31 +1,58 @@
 #!/usr/bin/env bash
-# Installs a build into a scratch prefix, builds examples/read_tracks.c against
-# that install alone with pkg-config, and reads the installed simulator's card
-# with it. The prefix is no folder the loader searches, so the example runs
-# with LD_LIBRARY_PATH at its library folder, as a host of any library there.
+# Checks the install as host developers and packagers use it.
+# - Installs BUILD_DIR into a scratch prefix and builds two hosts against that
+#   install alone with pkg-config: examples/read_tracks.c reads the installed
+#   simulator's card over TCP/IP, tests/install/read_tracks_usb.cpp (C++, with
+#   functions named as the driver's internals) over USB, through the installed
+#   USB stand-in with the simulator's pseudo-terminal as its device. The prefix
+#   is no folder the loader searches, so the hosts run with LD_LIBRARY_PATH at
+#   its library folder, as hosts of any library there.
+# - A packager's build: for /usr, without the tests and with GoogleTest out of
+#   reach (and without the console, to stay quick), installed into a staging
+#   folder with DESTDIR.
+# Either library folder must hold only the public libraries, their soname
+# links, pkgconfig/ and the project's own folder.
 #   tools/check_install.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scratch=$(mktemp -d)
 sim_pid=""
-trap '[ -z "$sim_pid" ] || kill "$sim_pid" 2>/dev/null; rm -rf "$scratch"' EXIT
+packager_pid=""
+trap '[ -z "$sim_pid" ] || kill "$sim_pid" 2>/dev/null; [ -z "$packager_pid" ] || wait "$packager_pid"
+      rm -rf "$scratch"' EXIT
+
+libdir_of() { echo "$2/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$1/CMakeCache.txt")"; }
+check_libdir() {
+  ls -A "$1" | diff -u - <(printf '%s\n' cardbench libTRKDRV32.so libTRKDRV32.so.2 libTRKDRV32.so.2.0.0 \
+    libZUV_ETHERNET.so libZUV_ETHERNET.so.1 libZUV_ETHERNET.so.1.0.0 pkgconfig) ||
+    { echo "install: $1 holds more or less than the public libraries" >&2; exit 1; }
+}
+
+# The packager's build runs while the hosts wait for the simulator.
+packager=$scratch/packager
+(cmake -S . -B "$packager" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+   -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DBENCH_BUILD_CONSOLE=OFF --no-warn-unused-cli &&
+ cmake --build "$packager" && DESTDIR=$scratch/stage cmake --install "$packager") >"$scratch/packager.log" 2>&1 &
+packager_pid=$!
 
 prefix=$scratch/prefix
 cmake --install "$1" --prefix "$prefix" >/dev/null
-libdir=$prefix/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$1/CMakeCache.txt")
-if ldd "$prefix/bin/cardbench" | grep "not found"; then exit 1; fi
-cc -Wall -Wextra -Werror examples/read_tracks.c -o "$scratch/read_tracks" \
-  $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs TRKDRV32)
+libdir=$(libdir_of "$1" "$prefix")
+check_libdir "$libdir"
+if ldd "$prefix/bin/cardbench" "$libdir/cardbench/usb/libZUV_USB.so" | grep "not found"; then exit 1; fi
+flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs TRKDRV32)
+cc -Wall -Wextra -Werror examples/read_tracks.c -o "$scratch/read_tracks" $flags
+c++ -Wall -Wextra -Werror tests/install/read_tracks_usb.cpp -o "$scratch/read_tracks_usb" $flags
 
 # A random port the simulator can listen on: five tries, each given 10 s to
 # say that it serves.
 port=""
 for _ in 1 2 3 4 5; do
   try=$((20000 + RANDOM % 40000))
-  "$prefix/bin/reader_sim" --driver --tcp "$try" >"$scratch/sim.log" 2>&1 &
+  "$prefix/bin/reader_sim" --driver --pty --tcp "$try" >"$scratch/sim.log" 2>&1 &
   sim_pid=$!
   for _ in $(seq 100); do
-    grep -q "^TCP: connect to" "$scratch/sim.log" && port=$try && break 2
+    grep -q "^serial: " "$scratch/sim.log" && port=$try && break 2
     kill -0 "$sim_pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -34,11 +61,23 @@ for _ in 1 2 3 4 5; do
 done
 [ -n "$port" ] || { cat "$scratch/sim.log" >&2; echo "install: reader_sim did not start" >&2; exit 1; }
 
-LD_LIBRARY_PATH=$libdir timeout 60 "$scratch/read_tracks" 127.0.0.1 "$port" | tee "$scratch/tracks"
-# The card reader_sim plays.
+export LD_LIBRARY_PATH=$libdir
+timeout 60 "$scratch/read_tracks" 127.0.0.1 "$port" | tee "$scratch/tracks"
+ZUV_USB_DEVICE=$(sed -n 's/^serial: //p' "$scratch/sim.log") timeout 60 "$scratch/read_tracks_usb" |
+  tee -a "$scratch/tracks"
+unset LD_LIBRARY_PATH
+# The card reader_sim plays, once over each link.
 diff -u - "$scratch/tracks" <<'TRACKS'
 track 1: CARD BENCH TRACK ONE 0123456789
 track 2: 1234567890123456=2512
 track 3: 0123456789=0123456789
+track 1: CARD BENCH TRACK ONE 0123456789
+track 2: 1234567890123456=2512
+track 3: 0123456789=0123456789
 TRACKS
-echo "install: the example host read the card through the installed driver"
+
+wait "$packager_pid" || { cat "$scratch/packager.log" >&2; echo "install: the packager's build failed" >&2; exit 1; }
+packager_pid=""
+[ ! -e "$packager/tests" ] || { echo "install: a build without tests has tests" >&2; exit 1; }
+check_libdir "$(libdir_of "$packager" "$scratch/stage/usr")"
+echo "install: C and C++ hosts read the card over TCP/IP and USB; a staged /usr install keeps its private libraries apart"
