@@ -7,9 +7,10 @@
 #   USB stand-in with the simulator's pseudo-terminal as its device. The prefix
 #   is no folder the loader searches, so the hosts run with LD_LIBRARY_PATH at
 #   its library folder, as hosts of any library there.
-# - A packager's build: for /usr, without the tests and with GoogleTest out of
-#   reach (and without the console, to stay quick), installed into a staging
-#   folder with DESTDIR.
+# - A packager's build: for /usr with the library folder as an absolute path,
+#   as some distributions' packaging gives it, without the tests and with
+#   GoogleTest out of reach (and without the console, to stay quick), installed
+#   into a staging folder with DESTDIR.
 # Either library folder must hold only the public libraries, their soname
 # links, pkgconfig/ and the project's own folder.
 #   tools/check_install.sh BUILD_DIR
@@ -21,7 +22,6 @@ packager_pid=""
 trap '[ -z "$sim_pid" ] || kill "$sim_pid" 2>/dev/null; [ -z "$packager_pid" ] || wait "$packager_pid"
       rm -rf "$scratch"' EXIT
 
-libdir_of() { echo "$2/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$1/CMakeCache.txt")"; }
 check_libdir() {
   ls -A "$1" | diff -u - <(printf '%s\n' cardbench libTRKDRV32.so libTRKDRV32.so.2 libTRKDRV32.so.2.0.0 \
     libZUV_ETHERNET.so libZUV_ETHERNET.so.1 libZUV_ETHERNET.so.1.0.0 pkgconfig) ||
@@ -31,13 +31,14 @@ check_libdir() {
 # The packager's build runs while the hosts wait for the simulator.
 packager=$scratch/packager
 (cmake -S . -B "$packager" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-   -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DBENCH_BUILD_CONSOLE=OFF --no-warn-unused-cli &&
+   -DCMAKE_INSTALL_LIBDIR=/usr/lib64 -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+   -DBENCH_BUILD_CONSOLE=OFF --no-warn-unused-cli &&
  cmake --build "$packager" && DESTDIR=$scratch/stage cmake --install "$packager") >"$scratch/packager.log" 2>&1 &
 packager_pid=$!
 
 prefix=$scratch/prefix
 cmake --install "$1" --prefix "$prefix" >/dev/null
-libdir=$(libdir_of "$1" "$prefix")
+libdir=$prefix/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$1/CMakeCache.txt")
 check_libdir "$libdir"
 if ldd "$prefix/bin/cardbench" "$libdir/cardbench/usb/libZUV_USB.so" | grep "not found"; then exit 1; fi
 flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs TRKDRV32)
@@ -79,5 +80,7 @@ TRACKS
 wait "$packager_pid" || { cat "$scratch/packager.log" >&2; echo "install: the packager's build failed" >&2; exit 1; }
 packager_pid=""
 [ ! -e "$packager/tests" ] || { echo "install: a build without tests has tests" >&2; exit 1; }
-check_libdir "$(libdir_of "$packager" "$scratch/stage/usr")"
-echo "install: C and C++ hosts read the card over TCP/IP and USB; a staged /usr install keeps its private libraries apart"
+check_libdir "$scratch/stage/usr/lib64"
+grep -qx "libdir=/usr/lib64" "$scratch/stage/usr/lib64/pkgconfig/TRKDRV32.pc" ||
+  { echo "install: TRKDRV32.pc names another library folder than /usr/lib64" >&2; exit 1; }
+echo "install: C and C++ hosts read the card over TCP/IP and USB; only public libraries in the library folders"
