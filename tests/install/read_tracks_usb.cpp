@@ -21,6 +21,10 @@ uint32_t TickCount() {
   ++ownCalls;
   return 0;
 }
+uint64_t TickCount64() {
+  ++ownCalls;
+  return 0;
+}
 void SleepMs(uint32_t) { ++ownCalls; }
 void PumpMessages() { ++ownCalls; }
 }  // namespace platform
