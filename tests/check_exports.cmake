@@ -1,7 +1,5 @@
-# Compares the dynamic symbols a shared library defines with its export list,
-# or checks that each of them matches a regular expression.
+# Compares the dynamic symbols a shared library defines with its export list.
 #   cmake -DNM=<nm> -DLIBRARY=<file> -DEXPORTS=<name;name;...> -P check_exports.cmake
-#   cmake -DNM=<nm> -DLIBRARY=<file> -DPATTERN=<regex> -P check_exports.cmake
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
                 OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
 if(failed)
@@ -15,13 +13,6 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 list(SORT defined)
-if(DEFINED PATTERN)
-  list(FILTER defined EXCLUDE REGEX "${PATTERN}")
-  if(defined)
-    message(FATAL_ERROR "${LIBRARY} defines names outside ${PATTERN}:\n  ${defined}")
-  endif()
-  return()
-endif()
 set(expected ${EXPORTS})
 list(SORT expected)
 if(NOT defined STREQUAL expected)

@@ -2,11 +2,12 @@
 # Checks the install as host developers and packagers use it.
 # - Installs BUILD_DIR into a scratch prefix and builds two hosts against that
 #   install alone with pkg-config: examples/read_tracks.c reads the installed
-#   simulator's card over TCP/IP, tests/install/read_tracks_usb.cpp (C++, with
-#   functions named as the driver's internals) over USB, through the installed
-#   USB stand-in with the simulator's pseudo-terminal as its device. The prefix
-#   is no folder the loader searches, so the hosts run with LD_LIBRARY_PATH at
-#   its library folder, as hosts of any library there.
+#   simulator's card over TCP/IP; built as C++ with functions named as the
+#   driver's internals (tests/install/read_tracks.cpp), over USB, through the
+#   installed USB stand-in with the simulator's pseudo-terminal as its device,
+#   or through a USB library of the system's when the loader finds one. The
+#   prefix is no folder the loader searches, so the hosts run with
+#   LD_LIBRARY_PATH at its library folder, as hosts of any library there.
 # - A packager's build: for /usr with the library folder as an absolute path,
 #   as some distributions' packaging gives it, without the tests and with
 #   GoogleTest out of reach (and without the console, to stay quick), installed
@@ -41,9 +42,23 @@ cmake --install "$1" --prefix "$prefix" >/dev/null
 libdir=$prefix/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$1/CMakeCache.txt")
 check_libdir "$libdir"
 if ldd "$prefix/bin/cardbench" "$libdir/cardbench/usb/libZUV_USB.so" | grep "not found"; then exit 1; fi
+if nm -D --defined-only "$libdir/cardbench/libbenchplatform.so" | grep -v " _ZNK\?8platform9cardbench"; then
+  echo "install: libbenchplatform.so exports names outside platform::cardbench" >&2
+  exit 1
+fi
 flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs TRKDRV32)
 cc -Wall -Wextra -Werror examples/read_tracks.c -o "$scratch/read_tracks" $flags
-c++ -Wall -Wextra -Werror tests/install/read_tracks_usb.cpp -o "$scratch/read_tracks_usb" $flags
+c++ -Wall -Wextra -Werror tests/install/read_tracks.cpp -o "$scratch/read_tracks_cpp" $flags
+# A system's libZUV_USB.so, which finds no reader.
+mkdir "$scratch/system"
+cc -shared -fPIC -Izuv_usb -x c - -o "$scratch/system/libZUV_USB.so" <<'USB'
+#include "ZUV_USB.h"
+int32_t Search_USB(UsbInterfaceGuid guid, int32_t* count) { *count = 0; return 0; }
+int32_t Connect_USB(UsbInterfaceGuid guid, int32_t index) { return 0; }
+int32_t DisConnect_USB(void) { return 1; }
+int32_t Write_USB(uint32_t code, const char* data, int32_t length) { return 0; }
+int32_t Read_USB(uint32_t code, char* buffer, int32_t* length) { *length = 0; return 0; }
+USB
 
 # A random port the simulator can listen on: five tries, each given 10 s to
 # say that it serves.
@@ -62,11 +77,15 @@ for _ in 1 2 3 4 5; do
 done
 [ -n "$port" ] || { cat "$scratch/sim.log" >&2; echo "install: reader_sim did not start" >&2; exit 1; }
 
-export LD_LIBRARY_PATH=$libdir
+export LD_LIBRARY_PATH=$libdir ZUV_USB_DEVICE
+ZUV_USB_DEVICE=$(sed -n 's/^serial: //p' "$scratch/sim.log")
 timeout 60 "$scratch/read_tracks" 127.0.0.1 "$port" | tee "$scratch/tracks"
-ZUV_USB_DEVICE=$(sed -n 's/^serial: //p' "$scratch/sim.log") timeout 60 "$scratch/read_tracks_usb" |
-  tee -a "$scratch/tracks"
-unset LD_LIBRARY_PATH
+timeout 60 "$scratch/read_tracks_cpp" usb | tee -a "$scratch/tracks"
+# Where the loader finds the system's USB library, the driver takes that one.
+system=$(LD_LIBRARY_PATH=$libdir:$scratch/system timeout 60 "$scratch/read_tracks" usb 2>&1 || true)
+[ "$system" = "MagUSBOpen: cannot open a session" ] ||
+  { echo "install: not the system's USB library: $system" >&2; exit 1; }
+unset LD_LIBRARY_PATH ZUV_USB_DEVICE
 # The card reader_sim plays, once over each link.
 diff -u - "$scratch/tracks" <<'TRACKS'
 track 1: CARD BENCH TRACK ONE 0123456789
