@@ -1,33 +1,22 @@
 // examples/read_tracks.c built as a C++ host (tools/check_install.sh), with
-// functions of its own named as the driver's internals are in source: a clock
-// that stands still and sleeps that return at once. Should the driver call
-// one, the program exits with 1 whatever it read.
+// functions of its own named as the driver's internals are in source. The
+// driver must never call them: each ends the program.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-int ownCalls = 0;
-struct CheckedAtExit {
-  ~CheckedAtExit() {
-    if (ownCalls == 0) return;
-    std::fprintf(stderr, "the driver called the host's own functions %d times\n", ownCalls);
-    std::_Exit(1);
-  }
-} checkedAtExit;
+[[noreturn]] void calledByTheDriver() {
+  std::fputs("the driver called one of the host's own functions\n", stderr);
+  std::abort();
+}
 }  // namespace
 
 namespace platform {
-uint32_t TickCount() {
-  ++ownCalls;
-  return 0;
-}
-uint64_t TickCount64() {
-  ++ownCalls;
-  return 0;
-}
-void SleepMs(uint32_t) { ++ownCalls; }
-void PumpMessages() { ++ownCalls; }
+uint32_t TickCount() { calledByTheDriver(); }
+uint64_t TickCount64() { calledByTheDriver(); }
+void SleepMs(uint32_t) { calledByTheDriver(); }
+void PumpMessages() { calledByTheDriver(); }
 }  // namespace platform
 
 #include "../../examples/read_tracks.c"
