@@ -1,19 +1,17 @@
 #!/usr/bin/env bash
 # Checks the install as host developers and packagers use it.
-# - Installs BUILD_DIR into a scratch prefix and builds two hosts against that
-#   install alone with pkg-config: examples/read_tracks.c reads the installed
-#   simulator's card over TCP/IP; built as C++ with functions named as the
-#   driver's internals (tests/install/read_tracks.cpp), over USB, through the
-#   installed USB stand-in with the simulator's pseudo-terminal as its device,
-#   or through a USB library of the system's when the loader finds one. The
-#   prefix is no folder the loader searches, so the hosts run with
-#   LD_LIBRARY_PATH at its library folder, as hosts of any library there.
-# - A packager's build: for /usr with the library folder as an absolute path,
-#   as some distributions' packaging gives it, without the tests and with
-#   GoogleTest out of reach (and without the console, to stay quick), installed
-#   into a staging folder with DESTDIR.
-# Either library folder must hold only the public libraries, their soname
-# links, pkgconfig/ and the project's own folder.
+# - BUILD_DIR installed into a scratch prefix: two hosts built against it with
+#   pkg-config alone read the installed simulator's card, examples/read_tracks.c
+#   over TCP/IP and, built as C++ with functions named as the driver's internals
+#   (tests/install/read_tracks.cpp), over USB through the installed USB stand-in
+#   on the simulator's pseudo-terminal; a USB library of the system's, where the
+#   loader finds one, comes first. The hosts run with LD_LIBRARY_PATH, as hosts
+#   of any library in a folder the loader does not search.
+# - A packager's build for /usr, its library folder an absolute path as some
+#   distributions give it, without tests or GoogleTest (nor the console, to stay
+#   quick), staged with DESTDIR.
+# Each library folder holds only the public libraries, their soname links,
+# pkgconfig/ and the project's own folder.
 #   tools/check_install.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -87,14 +85,10 @@ system=$(LD_LIBRARY_PATH=$libdir:$scratch/system timeout 60 "$scratch/read_track
   { echo "install: not the system's USB library: $system" >&2; exit 1; }
 unset LD_LIBRARY_PATH ZUV_USB_DEVICE
 # The card reader_sim plays, once over each link.
-diff -u - "$scratch/tracks" <<'TRACKS'
-track 1: CARD BENCH TRACK ONE 0123456789
+card='track 1: CARD BENCH TRACK ONE 0123456789
 track 2: 1234567890123456=2512
-track 3: 0123456789=0123456789
-track 1: CARD BENCH TRACK ONE 0123456789
-track 2: 1234567890123456=2512
-track 3: 0123456789=0123456789
-TRACKS
+track 3: 0123456789=0123456789'
+diff -u <(printf '%s\n' "$card" "$card") "$scratch/tracks"
 
 wait "$packager_pid" || { cat "$scratch/packager.log" >&2; echo "install: the packager's build failed" >&2; exit 1; }
 packager_pid=""
