@@ -1,6 +1,7 @@
 /* A host program of the encoder driver: reads the three tracks of the card in
- * a reader over TCP/IP and prints them.
+ * a reader over TCP/IP or USB and prints them.
  *   read_tracks <address> <port>
+ *   read_tracks usb     (the device the USB library finds; ZUV_USB_DEVICE names one)
  * Builds against an installed driver with nothing but its pkg-config file:
  *   cc read_tracks.c $(pkg-config --cflags --libs TRKDRV32)
  * Exits 0 when every track was read, 1 when a call failed, 2 on bad usage. */
@@ -11,13 +12,14 @@
 #include "TRKDRV32.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: %s <address> <port>\n", argv[0]);
+  int usb = argc == 2 && strcmp(argv[1], "usb") == 0;
+  if (argc != 3 && !usb) {
+    fprintf(stderr, "usage: %s <address> <port> | %s usb\n", argv[0], argv[0]);
     return 2;
   }
-  int32_t session = MagTcpIpOpen(argv[1], atoi(argv[2]), 0, 5);
+  int32_t session = usb ? MagUSBOpen(5) : MagTcpIpOpen(argv[1], atoi(argv[2]), 0, 5);
   if (session == 0) {
-    fprintf(stderr, "MagTcpIpOpen: cannot connect to %s port %s\n", argv[1], argv[2]);
+    fprintf(stderr, "%s: cannot open a session\n", usb ? "MagUSBOpen" : "MagTcpIpOpen");
     return 1;
   }
   MagSetNonHalvikCard(session, 1); /* track 3 in ISO characters, as tracks 1 and 2 */

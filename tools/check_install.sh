@@ -1,31 +1,72 @@
 #!/usr/bin/env bash
-# Installs a build into a scratch prefix, builds examples/read_tracks.c against
-# that install alone with pkg-config, and reads the installed simulator's card
-# with it. The prefix is no folder the loader searches, so the example runs
-# with LD_LIBRARY_PATH at its library folder, as a host of any library there.
+# Checks the install as host developers and packagers use it.
+# - BUILD_DIR installed into a scratch prefix: two hosts built against it with
+#   pkg-config alone read the installed simulator's card, examples/read_tracks.c
+#   over TCP/IP and, built as C++ with functions named as the driver's internals
+#   (tests/install/read_tracks.cpp), over USB through the installed USB stand-in
+#   on the simulator's pseudo-terminal; a USB library of the system's, where the
+#   loader finds one, comes first. The hosts run with LD_LIBRARY_PATH, as hosts
+#   of any library in a folder the loader does not search.
+# - A packager's build for /usr, its library folder an absolute path as some
+#   distributions give it, without tests or GoogleTest (nor the console, to stay
+#   quick), staged with DESTDIR.
+# Each library folder holds only the public libraries, their soname links,
+# pkgconfig/ and the project's own folder.
 #   tools/check_install.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scratch=$(mktemp -d)
 sim_pid=""
-trap '[ -z "$sim_pid" ] || kill "$sim_pid" 2>/dev/null; rm -rf "$scratch"' EXIT
+packager_pid=""
+trap '[ -z "$sim_pid" ] || kill "$sim_pid" 2>/dev/null; [ -z "$packager_pid" ] || wait "$packager_pid"
+      rm -rf "$scratch"' EXIT
+
+check_libdir() {
+  ls -A "$1" | diff -u - <(printf '%s\n' cardbench libTRKDRV32.so libTRKDRV32.so.2 libTRKDRV32.so.2.0.0 \
+    libZUV_ETHERNET.so libZUV_ETHERNET.so.1 libZUV_ETHERNET.so.1.0.0 pkgconfig) ||
+    { echo "install: $1 holds more or less than the public libraries" >&2; exit 1; }
+}
+
+# The packager's build runs while the hosts wait for the simulator.
+packager=$scratch/packager
+(cmake -S . -B "$packager" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+   -DCMAKE_INSTALL_LIBDIR=/usr/lib64 -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+   -DBENCH_BUILD_CONSOLE=OFF --no-warn-unused-cli &&
+ cmake --build "$packager" && DESTDIR=$scratch/stage cmake --install "$packager") >"$scratch/packager.log" 2>&1 &
+packager_pid=$!
 
 prefix=$scratch/prefix
 cmake --install "$1" --prefix "$prefix" >/dev/null
 libdir=$prefix/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$1/CMakeCache.txt")
-if ldd "$prefix/bin/cardbench" | grep "not found"; then exit 1; fi
-cc -Wall -Wextra -Werror examples/read_tracks.c -o "$scratch/read_tracks" \
-  $(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs TRKDRV32)
+check_libdir "$libdir"
+if ldd "$prefix/bin/cardbench" "$libdir/cardbench/usb/libZUV_USB.so" | grep "not found"; then exit 1; fi
+if nm -D --defined-only "$libdir/cardbench/libbenchplatform.so" | grep -v " _ZNK\?8platform9cardbench"; then
+  echo "install: libbenchplatform.so exports names outside platform::cardbench" >&2
+  exit 1
+fi
+flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs TRKDRV32)
+cc -Wall -Wextra -Werror examples/read_tracks.c -o "$scratch/read_tracks" $flags
+c++ -Wall -Wextra -Werror tests/install/read_tracks.cpp -o "$scratch/read_tracks_cpp" $flags
+# A system's libZUV_USB.so, which finds no reader.
+mkdir "$scratch/system"
+cc -shared -fPIC -Izuv_usb -x c - -o "$scratch/system/libZUV_USB.so" <<'USB'
+#include "ZUV_USB.h"
+int32_t Search_USB(UsbInterfaceGuid guid, int32_t* count) { *count = 0; return 0; }
+int32_t Connect_USB(UsbInterfaceGuid guid, int32_t index) { return 0; }
+int32_t DisConnect_USB(void) { return 1; }
+int32_t Write_USB(uint32_t code, const char* data, int32_t length) { return 0; }
+int32_t Read_USB(uint32_t code, char* buffer, int32_t* length) { *length = 0; return 0; }
+USB
 
 # A random port the simulator can listen on: five tries, each given 10 s to
 # say that it serves.
 port=""
 for _ in 1 2 3 4 5; do
   try=$((20000 + RANDOM % 40000))
-  "$prefix/bin/reader_sim" --driver --tcp "$try" >"$scratch/sim.log" 2>&1 &
+  "$prefix/bin/reader_sim" --driver --pty --tcp "$try" >"$scratch/sim.log" 2>&1 &
   sim_pid=$!
   for _ in $(seq 100); do
-    grep -q "^TCP: connect to" "$scratch/sim.log" && port=$try && break 2
+    grep -q "^serial: " "$scratch/sim.log" && port=$try && break 2
     kill -0 "$sim_pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -34,11 +75,25 @@ for _ in 1 2 3 4 5; do
 done
 [ -n "$port" ] || { cat "$scratch/sim.log" >&2; echo "install: reader_sim did not start" >&2; exit 1; }
 
-LD_LIBRARY_PATH=$libdir timeout 60 "$scratch/read_tracks" 127.0.0.1 "$port" | tee "$scratch/tracks"
-# The card reader_sim plays.
-diff -u - "$scratch/tracks" <<'TRACKS'
-track 1: CARD BENCH TRACK ONE 0123456789
+export LD_LIBRARY_PATH=$libdir ZUV_USB_DEVICE
+ZUV_USB_DEVICE=$(sed -n 's/^serial: //p' "$scratch/sim.log")
+timeout 60 "$scratch/read_tracks" 127.0.0.1 "$port" | tee "$scratch/tracks"
+timeout 60 "$scratch/read_tracks_cpp" usb | tee -a "$scratch/tracks"
+# Where the loader finds the system's USB library, the driver takes that one.
+system=$(LD_LIBRARY_PATH=$libdir:$scratch/system timeout 60 "$scratch/read_tracks" usb 2>&1 || true)
+[ "$system" = "MagUSBOpen: cannot open a session" ] ||
+  { echo "install: not the system's USB library: $system" >&2; exit 1; }
+unset LD_LIBRARY_PATH ZUV_USB_DEVICE
+# The card reader_sim plays, once over each link.
+card='track 1: CARD BENCH TRACK ONE 0123456789
 track 2: 1234567890123456=2512
-track 3: 0123456789=0123456789
-TRACKS
-echo "install: the example host read the card through the installed driver"
+track 3: 0123456789=0123456789'
+diff -u <(printf '%s\n' "$card" "$card") "$scratch/tracks"
+
+wait "$packager_pid" || { cat "$scratch/packager.log" >&2; echo "install: the packager's build failed" >&2; exit 1; }
+packager_pid=""
+[ ! -e "$packager/tests" ] || { echo "install: a build without tests has tests" >&2; exit 1; }
+check_libdir "$scratch/stage/usr/lib64"
+grep -qx "libdir=/usr/lib64" "$scratch/stage/usr/lib64/pkgconfig/TRKDRV32.pc" ||
+  { echo "install: TRKDRV32.pc names another library folder than /usr/lib64" >&2; exit 1; }
+echo "install: C and C++ hosts read the card over TCP/IP and USB; only public libraries in the library folders"

@@ -2,8 +2,8 @@
 # Builds the project three times and runs the whole test suite in each build:
 # plain (the default compiler), AddressSanitizer+UBSan (clang, with the fuzz
 # targets built for libFuzzer) and ThreadSanitizer. After the plain build it
-# installs it into a scratch prefix and builds and runs the example host
-# against the install (tools/check_install.sh); after the AddressSanitizer
+# checks the install (tools/check_install.sh: host programs built and run
+# against it, and a packager's build without tests); after the AddressSanitizer
 # tests it fuzzes every fuzz target (tests/fuzz) for FUZZ_SECONDS (20).
 # Extra arguments go to ctest.
 set -euo pipefail

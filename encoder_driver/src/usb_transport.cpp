@@ -40,12 +40,10 @@ std::string ownFolder() {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// The loader's search first; then the driver's own folder, which that search
-// misses when a sanitizer's interceptor is the one calling dlopen.
 void* openLibrary() {
   if (void* handle = dlopen(kUsbLibraryName, RTLD_NOW | RTLD_LOCAL)) return handle;
   const std::string folder = ownFolder();
-  return folder.empty() ? nullptr : dlopen((folder + kUsbLibraryName).c_str(), RTLD_NOW | RTLD_LOCAL);
+  return folder.empty() ? nullptr : dlopen((folder + kUsbOwnLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 bool loadLibrary() {

@@ -1,15 +1,18 @@
 // The USB transport: the reader's USB library (libZUV_USB.so, see ZUV_USB.h),
-// loaded by file name at the first USB open (the normal loader search, then the
-// folder of libTRKDRV32.so itself) and bound by its five names. The
-// library stays loaded; a load that fails, or a library that lacks one of the
-// five, is retried by the next open. All USB sessions share the one device
-// connection; the routines do not look at the session they are given. Host's
-// thread only.
+// loaded at the first USB open and bound by its five names: the one the loader
+// finds by file name (the system's) if any, else our own, kUsbOwnLibrary under
+// the folder of libTRKDRV32.so. The library stays loaded; a load that fails, or
+// a library that lacks one of the five, is retried by the next open. All USB
+// sessions share the one device connection; the routines do not look at the
+// session they are given. Host's thread only.
 #pragma once
 
 #include "session.h"
 
 constexpr const char* kUsbLibraryName = "libZUV_USB.so";
+// Under the driver's folder and apart from the private libraries that the
+// driver's run path reaches, so that the search by name never finds it.
+constexpr const char* kUsbOwnLibrary = "cardbench/usb/libZUV_USB.so";
 
 // Loads the library when needed, drops any old connection, looks for the
 // device and connects it (once more after a disconnect when the first connect

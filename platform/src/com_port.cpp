@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 namespace platform {
+inline namespace cardbench __attribute__((visibility("default"))) {
 
 std::string ComPortDevice(int comNumber) {
   std::string variable = "COM" + std::to_string(comNumber) + "_DEVICE";
@@ -10,4 +11,5 @@ std::string ComPortDevice(int comNumber) {
   return "/dev/ttyS" + std::to_string(comNumber - 1);
 }
 
+}  // namespace cardbench
 }  // namespace platform

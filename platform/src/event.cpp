@@ -3,6 +3,7 @@
 #include <chrono>
 
 namespace platform {
+inline namespace cardbench __attribute__((visibility("default"))) {
 
 void ManualResetEvent::Set() {
   {
@@ -27,4 +28,5 @@ bool ManualResetEvent::Wait(uint32_t timeoutMs) const {
   return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return set_; });
 }
 
+}  // namespace cardbench
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 namespace platform {
+inline namespace cardbench __attribute__((visibility("default"))) {
 namespace {
 std::atomic<MessageBoxHook> currentHook{nullptr};
 }
@@ -18,4 +19,5 @@ void ShowMessageBox(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
 }
 
+}  // namespace cardbench
 }  // namespace platform

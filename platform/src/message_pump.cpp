@@ -3,6 +3,7 @@
 #include <atomic>
 
 namespace platform {
+inline namespace cardbench __attribute__((visibility("default"))) {
 namespace {
 std::atomic<MessagePumpHook> currentHook{nullptr};
 }
@@ -13,4 +14,5 @@ void PumpMessages() {
   if (MessagePumpHook hook = currentHook.load()) hook();
 }
 
+}  // namespace cardbench
 }  // namespace platform

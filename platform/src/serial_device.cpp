@@ -11,6 +11,7 @@
 #include "platform/tick.h"
 
 namespace platform {
+inline namespace cardbench __attribute__((visibility("default"))) {
 
 SerialDevice::~SerialDevice() { Close(); }
 
@@ -177,4 +178,5 @@ int waitFor(int fd, short events, int timeoutMs) {
 int WaitReadable(int fd, int timeoutMs) { return waitFor(fd, POLLIN, timeoutMs); }
 int WaitWritable(int fd, int timeoutMs) { return waitFor(fd, POLLOUT, timeoutMs); }
 
+}  // namespace cardbench
 }  // namespace platform

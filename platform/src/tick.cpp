@@ -5,6 +5,7 @@
 #include <thread>
 
 namespace platform {
+inline namespace cardbench __attribute__((visibility("default"))) {
 namespace {
 
 uint64_t monotonicTick() {
@@ -47,4 +48,5 @@ void PacingSleep(uint32_t ms) {
   (sleep ? sleep : SleepMs)(ms);
 }
 
+}  // namespace cardbench
 }  // namespace platform

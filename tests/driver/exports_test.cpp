@@ -106,7 +106,7 @@ TEST_F(ExportsTest, AWrongRecordSizeComesBeforeTheHandle) {
   EXPECT_EQ(bind<decltype(&MagClose)>("MagClose")(handle), MRW_OK);
 }
 
-TEST_F(ExportsTest, UsbSessionsFindTheUsbLibraryNextToTheDriver) {
+TEST_F(ExportsTest, UsbSessionsFindTheDriversOwnUsbLibrary) {
   PseudoTerminal device;
   setenv("ZUV_USB_DEVICE", device.SlavePath().c_str(), 1);
   const int32_t handle = bind<decltype(&MagUSBOpen)>("MagUSBOpen")(3);

@@ -1,6 +1,6 @@
-// Loading the USB library by file name: a missing library, or one without all
-// five calls, fails the open and is looked for again by the next one. The
-// executable finds libZUV_USB.so only in a folder this test fills.
+// Loading the USB library: a missing library, or one without all five calls,
+// fails the open and is looked for again by the next one. The executable finds
+// libZUV_USB.so only as its own, in a folder this test fills.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,13 +13,14 @@ namespace {
 namespace fs = std::filesystem;
 
 void placeLibrary(const char* built) {
-  const fs::path target = fs::path(USB_LOAD_DIR) / kUsbLibraryName;
+  const fs::path target = fs::path(USB_LOAD_DIR) / kUsbOwnLibrary;
+  fs::create_directories(target.parent_path());
   fs::remove(target);
   fs::copy_file(built, target);
 }
 
 TEST(UsbLibraryLoad, EachOpenTriesTheLoadAgain) {
-  fs::remove(fs::path(USB_LOAD_DIR) / kUsbLibraryName);
+  fs::remove(fs::path(USB_LOAD_DIR) / kUsbOwnLibrary);
   auto session = NewSessionRecord();
   EXPECT_EQ(UsbOpenConn(session.get()), 0);
   EXPECT_EQ(UsbOpenConn(session.get()), 0);

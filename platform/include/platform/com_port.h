@@ -7,7 +7,9 @@
 #include <string>
 
 namespace platform {
+inline namespace cardbench __attribute__((visibility("default"))) {
 
 std::string ComPortDevice(int comNumber);
 
+}  // namespace cardbench
 }  // namespace platform

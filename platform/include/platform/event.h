@@ -6,6 +6,7 @@
 #include <mutex>
 
 namespace platform {
+inline namespace cardbench __attribute__((visibility("default"))) {
 
 class ManualResetEvent {
  public:
@@ -25,4 +26,5 @@ class ManualResetEvent {
   bool set_;
 };
 
+}  // namespace cardbench
 }  // namespace platform

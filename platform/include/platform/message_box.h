@@ -7,10 +7,12 @@
 #include <string>
 
 namespace platform {
+inline namespace cardbench __attribute__((visibility("default"))) {
 
 using MessageBoxHook = void (*)(const char* text);
 
 void SetMessageBoxHook(MessageBoxHook hook);  // nullptr restores standard error
 void ShowMessageBox(const std::string& text);
 
+}  // namespace cardbench
 }  // namespace platform

@@ -4,10 +4,12 @@
 #pragma once
 
 namespace platform {
+inline namespace cardbench __attribute__((visibility("default"))) {
 
 using MessagePumpHook = void (*)();
 
 void SetMessagePumpHook(MessagePumpHook hook);  // nullptr: pumping does nothing
 void PumpMessages();
 
+}  // namespace cardbench
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 namespace platform {
+inline namespace cardbench __attribute__((visibility("default"))) {
 
 enum class Parity { None, Odd, Even, Mark, Space };
 enum class FlowControl { None, XonXoff, RtsCts };
@@ -78,4 +79,5 @@ int WaitWritable(int fd, int timeoutMs);
 // termios speed constant for a baud rate, 0 when there is none.
 unsigned BaudConstant(int baud);
 
+}  // namespace cardbench
 }  // namespace platform

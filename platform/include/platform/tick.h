@@ -4,6 +4,7 @@
 #include <cstdint>
 
 namespace platform {
+inline namespace cardbench __attribute__((visibility("default"))) {
 
 // Milliseconds since an arbitrary start; wraps at 2^32 like the reader
 // software has always assumed. Fine for a bound measured within one call;
@@ -47,4 +48,5 @@ using PacingSleepFunction = void (*)(uint32_t ms);
 void SetPacingSleep(PacingSleepFunction sleep);
 void PacingSleep(uint32_t ms);
 
+}  // namespace cardbench
 }  // namespace platform
