@@ -75,7 +75,8 @@ SerialReply readSerialReply(bool binaryFrame) {
       ReceiveLength = 0;
       replyLength = 0;
     }
-    const uint32_t now = platform::TickCount();
+    const uint64_t nowFull = platform::TickCount64();
+    const uint32_t now = static_cast<uint32_t>(nowFull);
     if (binaryFrame && replyLength == 0 && byte != kFrameStart) {
       // Noise before a frame: no reply has begun, and none may begin later
       // than the first byte of one would have to.
@@ -86,7 +87,7 @@ SerialReply readSerialReply(bool binaryFrame) {
     if (replyLength == 0) {
       firstByteAt = now;
       ReceiveStamp = mark.sent;
-      ReceiveBeganAt = platform::TickCount64();
+      ReceiveBeganAt = nowFull;
       replyPurges = mark.purges;
     }
     if (now - firstByteAt >= static_cast<uint32_t>(WholeReplyTimeoutMs)) {

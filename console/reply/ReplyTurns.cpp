@@ -129,8 +129,7 @@ bool waitForOtherHandlers(Turns& t, std::unique_lock<std::mutex>& held) {
 // being read can be theirs (a serial reply is whole WholeReplyTimeoutMs after
 // its first byte, a network line is whole when it is handed over). Only from
 // the front: a reply to an earlier command would restart a later one's clock.
-void forgetSettled(Turns& t) {
-  const uint64_t now = platform::TickCount64();
+void forgetSettled(Turns& t, uint64_t now) {
   while (!t.owed.empty() && t.owed.front().deadline.value_or(now) + WholeReplyTimeoutMs <= now) {
     t.owed.pop_front();
   }
@@ -138,8 +137,8 @@ void forgetSettled(Turns& t) {
 
 bool counted(uint32_t command, const uint8_t* bytes, int length, uint32_t goesOutInMs) {
   auto [t, held] = locked();
-  forgetSettled(t);
   const uint64_t now = platform::TickCount64();
+  forgetSettled(t, now);
   // The network link drops what waits in the connection before it sends: no
   // earlier command can be answered any more.
   if (LinkMode.load() == LINK_ETHERNET) t.owed.clear();
@@ -251,8 +250,8 @@ bool ReplyTurnAnswered(uint32_t command) {
 
 uint32_t LateReplyGraceLeftMs() {
   auto [t, held] = locked();
-  forgetSettled(t);
   const uint64_t now = platform::TickCount64();
+  forgetSettled(t, now);
   uint64_t left = 0;
   for (const OwedCommand& c : t.owed) {
     if (c.inGrace && now < *c.deadline) left = std::max(left, *c.deadline - now);
@@ -286,7 +285,7 @@ void InstallReplyTurns() {
 ReplyHandling::ReplyHandling(uint32_t stamp, uint64_t beganAt, char echo)
     : fit_(ReplyFit::Dropped) {
   auto [t, held] = locked();
-  forgetSettled(t);
+  forgetSettled(t, platform::TickCount64());
   size_t at = 0;
   // Over the network every line read is before the reply of the command sent
   // last, until one is taken: the link reads on after one that is dropped.
