@@ -83,7 +83,27 @@ timeout 60 "$scratch/read_tracks_cpp" usb | tee -a "$scratch/tracks"
 system=$(LD_LIBRARY_PATH=$libdir:$scratch/system timeout 60 "$scratch/read_tracks" usb 2>&1 || true)
 [ "$system" = "MagUSBOpen: cannot open a session" ] ||
   { echo "install: not the system's USB library: $system" >&2; exit 1; }
-unset LD_LIBRARY_PATH ZUV_USB_DEVICE
+unset LD_LIBRARY_PATH
+# A host that loads the driver by a relative path and then changes to a folder
+# with USB libraries planted where that path would lead still gets the
+# driver's own (the planted ones find no reader).
+mkdir -p "$scratch/planted/cardbench/usb"
+cp "$scratch/system/libZUV_USB.so" "$scratch/planted/"
+cp "$scratch/system/libZUV_USB.so" "$scratch/planted/cardbench/usb/"
+cc -Wall -Wextra -Werror -x c - -o "$scratch/relative_host" -ldl <<'HOST'
+#include <dlfcn.h>
+#include <stdint.h>
+#include <unistd.h>
+int main(int argc, char** argv) {  /* relative_host DRIVER FOLDER: 0 when a USB session opens */
+  void* driver = argc == 3 ? dlopen(argv[1], RTLD_NOW) : NULL;
+  if (!driver || chdir(argv[2]) != 0) return 2;
+  int32_t (*usbOpen)(int32_t) = (int32_t(*)(int32_t))dlsym(driver, "MagUSBOpen");
+  return usbOpen && usbOpen(5) != 0 ? 0 : 1;
+}
+HOST
+(cd "$libdir" && timeout 60 "$scratch/relative_host" ./libTRKDRV32.so.2 "$scratch/planted") ||
+  { echo "install: a host that changed its folder got a planted USB library" >&2; exit 1; }
+unset ZUV_USB_DEVICE
 # The card reader_sim plays, once over each link.
 card='track 1: CARD BENCH TRACK ONE 0123456789
 track 2: 1234567890123456=2512
