@@ -39,8 +39,10 @@ prefix=$scratch/prefix
 cmake --install "$1" --prefix "$prefix" >/dev/null
 libdir=$prefix/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$1/CMakeCache.txt")
 check_libdir "$libdir"
-if ldd "$prefix/bin/cardbench" "$libdir/cardbench/usb/libZUV_USB.so" | grep "not found"; then exit 1; fi
-if nm -D --defined-only "$libdir/cardbench/libbenchplatform.so" | grep -v " _ZNK\?8platform9cardbench"; then
+ldd "$prefix/bin/cardbench" "$libdir/cardbench/usb/libZUV_USB.so" >"$scratch/ldd"
+if grep "not found" "$scratch/ldd"; then exit 1; fi
+nm -D --defined-only "$libdir/cardbench/libbenchplatform.so" >"$scratch/nm"
+if grep -v " _ZNK\?8platform9cardbench" "$scratch/nm"; then
   echo "install: libbenchplatform.so exports names outside platform::cardbench" >&2
   exit 1
 fi
