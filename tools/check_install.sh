@@ -39,6 +39,16 @@ prefix=$scratch/prefix
 cmake --install "$1" --prefix "$prefix" >/dev/null
 libdir=$prefix/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$1/CMakeCache.txt")
 check_libdir "$libdir"
+# No folder of the driver's run path holds a libZUV_USB.so: the loader searches
+# them before its cache and default folders, where a system's would be.
+runpath=$(readelf -d "$libdir/libTRKDRV32.so.2" | sed -n 's/.*(R\(UN\)\?PATH).*\[\(.*\)\]$/\2/p')
+IFS=: read -ra folders <<<"$runpath"
+for folder in "${folders[@]}"; do
+  folder=${folder//\$\{ORIGIN\}/$libdir}
+  folder=${folder//\$ORIGIN/$libdir}
+  [ ! -e "$folder/libZUV_USB.so" ] ||
+    { echo "install: the driver's run path finds $folder/libZUV_USB.so before a system's" >&2; exit 1; }
+done
 ldd "$prefix/bin/cardbench" "$libdir/cardbench/usb/libZUV_USB.so" >"$scratch/ldd"
 if grep "not found" "$scratch/ldd"; then exit 1; fi
 nm -D --defined-only "$libdir/cardbench/libbenchplatform.so" >"$scratch/nm"
