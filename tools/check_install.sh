@@ -27,6 +27,14 @@ check_libdir() {
     { echo "install: $1 holds more or less than the public libraries" >&2; exit 1; }
 }
 
+# Sets flags to pkg-config's for library $1 from the files in folder $2, which
+# must be $3; /usr/lib64 is a system folder, as where it is the library folder.
+pc_flags() {
+  flags=$(PKG_CONFIG_LIBDIR=$2 PKG_CONFIG_SYSTEM_LIBRARY_PATH=/usr/lib64 pkg-config --cflags --libs "$1")
+  flags=${flags% }
+  [ "$flags" = "$3" ] || { echo "install: pkg-config gives $1 '$flags', not '$3'" >&2; exit 1; }
+}
+
 # The packager's build runs while the hosts wait for the simulator.
 packager=$scratch/packager
 (cmake -S . -B "$packager" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
@@ -56,7 +64,7 @@ if grep -v " _ZNK\?8platform9cardbench" "$scratch/nm"; then
   echo "install: libbenchplatform.so exports names outside platform::cardbench" >&2
   exit 1
 fi
-flags=$(PKG_CONFIG_PATH="$libdir/pkgconfig" pkg-config --cflags --libs TRKDRV32)
+pc_flags TRKDRV32 "$libdir/pkgconfig" "-I$prefix/include -L$libdir -lTRKDRV32"
 cc -Wall -Wextra -Werror examples/read_tracks.c -o "$scratch/read_tracks" $flags
 c++ -Wall -Wextra -Werror tests/install/read_tracks.cpp -o "$scratch/read_tracks_cpp" $flags
 # A system's libZUV_USB.so, which finds no reader.
@@ -126,6 +134,8 @@ wait "$packager_pid" || { cat "$scratch/packager.log" >&2; echo "install: the pa
 packager_pid=""
 [ ! -e "$packager/tests" ] || { echo "install: a build without tests has tests" >&2; exit 1; }
 check_libdir "$scratch/stage/usr/lib64"
-grep -qx "libdir=/usr/lib64" "$scratch/stage/usr/lib64/pkgconfig/TRKDRV32.pc" ||
-  { echo "install: TRKDRV32.pc names another library folder than /usr/lib64" >&2; exit 1; }
+for name in TRKDRV32 ZUV_ETHERNET; do pc_flags $name "$scratch/stage/usr/lib64/pkgconfig" "-l$name"; done
+# A prefix chosen at install time, the library folder staying as given.
+DESTDIR=$scratch/opt cmake --install "$packager" --prefix /opt/cardbench >/dev/null
+pc_flags TRKDRV32 "$scratch/opt/usr/lib64/pkgconfig" "-I/opt/cardbench/include -lTRKDRV32"
 echo "install: C and C++ hosts read the card over TCP/IP and USB; only public libraries in the library folders"
