@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Checks the install as host developers and packagers use it.
 # - BUILD_DIR installed into a scratch prefix: two hosts built against it with
-#   pkg-config alone read the installed simulator's card, examples/read_tracks.c
-#   over TCP/IP and, built as C++ with functions named as the driver's internals
-#   (tests/install/read_tracks.cpp), over USB through the installed USB stand-in
-#   on the simulator's pseudo-terminal; a USB library of the system's, where the
-#   loader finds one, comes first. The hosts run with LD_LIBRARY_PATH, as hosts
-#   of any library in a folder the loader does not search.
+#   pkg-config alone (its flags naming the prefix's folders) read the installed
+#   simulator's card, examples/read_tracks.c over TCP/IP and, built as C++ with
+#   functions named as the driver's internals (tests/install/read_tracks.cpp),
+#   over USB through the installed USB stand-in on the simulator's
+#   pseudo-terminal. The hosts run with LD_LIBRARY_PATH, as hosts of any library
+#   in a folder the loader does not search. A system's USB library comes first:
+#   the driver asks the loader for one by name before taking its own, and no
+#   folder of the driver's run path holds one. A host that loads the driver by a
+#   relative path and then changes folder still gets the driver's own.
 # - A packager's build for /usr, its library folder an absolute path as some
 #   distributions give it, without tests or GoogleTest (nor the console, to stay
-#   quick), staged with DESTDIR.
+#   quick), staged with DESTDIR: pkg-config gives its libraries as a system
+#   package's; installed again with a prefix chosen then, its files name that.
 # Each library folder holds only the public libraries, their soname links,
 # pkgconfig/ and the project's own folder.
 #   tools/check_install.sh BUILD_DIR
@@ -28,7 +32,8 @@ check_libdir() {
 }
 
 # Sets flags to pkg-config's for library $1 from the files in folder $2, which
-# must be $3; /usr/lib64 is a system folder, as where it is the library folder.
+# must be $3; /usr/lib64 counts as a system folder, as where it is the library
+# folder.
 pc_flags() {
   flags=$(PKG_CONFIG_LIBDIR=$2 PKG_CONFIG_SYSTEM_LIBRARY_PATH=/usr/lib64 pkg-config --cflags --libs "$1")
   flags=${flags% }
@@ -99,7 +104,7 @@ export LD_LIBRARY_PATH=$libdir ZUV_USB_DEVICE
 ZUV_USB_DEVICE=$(sed -n 's/^serial: //p' "$scratch/sim.log")
 timeout 60 "$scratch/read_tracks" 127.0.0.1 "$port" | tee "$scratch/tracks"
 timeout 60 "$scratch/read_tracks_cpp" usb | tee -a "$scratch/tracks"
-# Where the loader finds the system's USB library, the driver takes that one.
+# Given a libZUV_USB.so by the loader, the driver takes that one.
 system=$(LD_LIBRARY_PATH=$libdir:$scratch/system timeout 60 "$scratch/read_tracks" usb 2>&1 || true)
 [ "$system" = "MagUSBOpen: cannot open a session" ] ||
   { echo "install: not the system's USB library: $system" >&2; exit 1; }
