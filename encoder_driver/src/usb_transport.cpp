@@ -1,6 +1,7 @@
 #include "usb_transport.h"
 
 #include <dlfcn.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <string>
@@ -30,20 +31,26 @@ Function bind(void* handle, const char* name) {
 
 bool loaded() { return usbLibrary.handle != nullptr; }
 
-// The folder of the file that holds this code (libTRKDRV32.so), with its
-// slash; empty when unknown.
-std::string ownFolder() {
+// The absolute folder of the file that holds this code (libTRKDRV32.so), with
+// its slash; empty when unknown. dladdr names the file by the path it was
+// loaded by, which may be relative to the folder current then: only while the
+// file loads does that path still lead to it.
+std::string loadedFolder() {
   Dl_info info{};
   if (!dladdr(reinterpret_cast<void*>(&UsbOpenConn), &info) || !info.dli_fname) return "";
-  const std::string path = info.dli_fname;
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  char* real = realpath(info.dli_fname, nullptr);
+  if (!real) return "";
+  const std::string path = real;
+  free(real);
+  return path.substr(0, path.rfind('/') + 1);
 }
+
+const std::string ownFolder = loadedFolder();
 
 void* openLibrary() {
   if (void* handle = dlopen(kUsbLibraryName, RTLD_NOW | RTLD_LOCAL)) return handle;
-  const std::string folder = ownFolder();
-  return folder.empty() ? nullptr : dlopen((folder + kUsbOwnLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
+  return ownFolder.empty() ? nullptr
+                           : dlopen((ownFolder + kUsbOwnLibrary).c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 bool loadLibrary() {

@@ -1,7 +1,8 @@
 // The USB transport: the reader's USB library (libZUV_USB.so, see ZUV_USB.h),
 // loaded at the first USB open and bound by its five names: the one the loader
 // finds by file name (the system's) if any, else our own, kUsbOwnLibrary under
-// the folder of libTRKDRV32.so. The library stays loaded; a load that fails, or
+// the real folder of libTRKDRV32.so, taken when it loads (whatever folder the
+// host makes current later). The library stays loaded; a load that fails, or
 // a library that lacks one of the five, is retried by the next open. All USB
 // sessions share the one device connection; the routines do not look at the
 // session they are given. Host's thread only.
