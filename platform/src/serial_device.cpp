@@ -1,5 +1,7 @@
 #include "platform/serial_device.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -143,6 +145,16 @@ ssize_t SerialDevice::WriteSome(const void* buffer, size_t count) {
   return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
 }
 
+namespace {
+std::atomic<size_t> roomPerCall{0};
+std::atomic<void (*)()> whileOutputFull{nullptr};
+}  // namespace
+
+void SetOutputRoom(size_t bytesPerCall, void (*whileFull)()) {
+  roomPerCall.store(bytesPerCall);
+  whileOutputFull.store(whileFull);
+}
+
 bool SerialDevice::WriteAll(const void* buffer, size_t count, int timeoutMs,
                             const std::function<void()>& beforeEachWrite) {
   const auto* bytes = static_cast<const unsigned char*>(buffer);
@@ -150,12 +162,14 @@ bool SerialDevice::WriteAll(const void* buffer, size_t count, int timeoutMs,
   size_t done = 0;
   while (done < count) {
     if (beforeEachWrite) beforeEachWrite();
-    ssize_t n = WriteSome(bytes + done, count - done);
+    const size_t room = roomPerCall.load();
+    ssize_t n = WriteSome(bytes + done, room ? std::min(room, count - done) : count - done);
     if (n < 0) return false;
     done += static_cast<size_t>(n);
     if (done == count) break;
     uint32_t left = TicksLeft(start, static_cast<uint32_t>(timeoutMs));
     if (left == 0) return false;
+    if (void (*whileFull)() = whileOutputFull.load()) whileFull();
     if (WaitWritable(fd_, static_cast<int>(left)) < 0) return false;
   }
   return true;

@@ -76,6 +76,12 @@ class SerialDevice {
 int WaitReadable(int fd, int timeoutMs);
 int WaitWritable(int fd, int timeoutMs);
 
+// Tests stand in for a small output buffer: WriteAll then hands over at most
+// `bytesPerCall` bytes a call (0: as many as the device takes) and runs
+// `whileFull` (if any) between its calls, where a full buffer makes it wait.
+// Any thread; WriteAll reads both before each call.
+void SetOutputRoom(size_t bytesPerCall, void (*whileFull)());
+
 // termios speed constant for a baud rate, 0 when there is none.
 unsigned BaudConstant(int baud);
 
