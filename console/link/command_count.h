@@ -8,8 +8,9 @@
 
 bool CountCommandSent(const uint8_t* bytes, int length, uint32_t goesOutInMs);
 
-// The observer's handingOver, if any.
+// The observer's handingOver and handedOver, if any.
 void NoteHandingOver(uint32_t command);
+void NoteHandedOver(uint32_t command);
 // The observer's beforeSend, if any.
 void WaitBeforeSend();
 // The observer's lineAnsweredNothing; false without one.

@@ -117,15 +117,17 @@ int LastSendLength();
 // whether input already waiting may still answer an earlier command: false
 // lets a serial write drop it. `handingOver` runs on the sending thread right
 // before each write call that hands the counted command's bytes to a serial
-// port (the last such call hands over its last byte). `lineAnsweredNothing`, asked after a network
-// reply line was handled, says whether the line answered no command and the
-// one sent last still waits for its own. Without an observer, nothing waits,
-// waiting input is dropped and every line is taken.
+// port (the last such call hands over its last byte), and `handedOver` once
+// that write has ended, whether every byte went or not. `lineAnsweredNothing`,
+// asked after a network reply line was handled, says whether the line
+// answered no command and the one sent last still waits for its own. Without
+// an observer, nothing waits, waiting input is dropped and every line is taken.
 struct SendObserver {
   void (*beforeSend)() = nullptr;
   bool (*counted)(uint32_t command, const uint8_t* bytes, int length,
                   uint32_t goesOutInMs) = nullptr;
   void (*handingOver)(uint32_t command) = nullptr;
+  void (*handedOver)(uint32_t command) = nullptr;
   bool (*lineAnsweredNothing)() = nullptr;
 };
 void SetSendObserver(const SendObserver& observer);
@@ -147,6 +149,16 @@ int SetReceiveCallback(ReceiveCallbackType callback);  // 1
 // True while a port is open and its device is still there (its receive
 // thread runs); false once the port is closed or the device has gone.
 bool SerialPortAlive();
+// Whether the open serial port is known to hand the reader its bytes at its
+// speed (a UART, or a USB adapter driving one) rather than at once (a USB CDC
+// reader, a pseudo-terminal), whatever the baud rate says. Unknown until a
+// reply tells (NoteOwnReplyTiming), and then false. Any thread.
+bool SerialPortPaces();
+// A serial reply that can answer only one command, counted as sent
+// `sinceCountedMs` before the reply began, whose bytes took `goesOutInMs` (see
+// SendObserver) at the port's speed: sooner than that proves the port does
+// not pace; a little later, with bytes enough to tell, suggests it does.
+void NoteOwnReplyTiming(uint64_t sinceCountedMs, uint32_t goesOutInMs);
 // Writes behind whatever earlier command is still going out (nothing unsent
 // is ever discarded); unread input is discarded first unless an earlier
 // command is still owed a reply (SendObserver). 1 written, 0 failed (no

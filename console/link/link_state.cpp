@@ -24,6 +24,7 @@ std::atomic<uint32_t> sentCount{0};
 std::atomic<void (*)()> beforeSendHook{nullptr};
 std::atomic<bool (*)(uint32_t, const uint8_t*, int, uint32_t)> countedHook{nullptr};
 std::atomic<void (*)(uint32_t)> handingOverHook{nullptr};
+std::atomic<void (*)(uint32_t)> handedOverHook{nullptr};
 std::atomic<bool (*)()> answeredNothingHook{nullptr};
 }  // namespace
 
@@ -31,11 +32,16 @@ void SetSendObserver(const SendObserver& observer) {
   beforeSendHook.store(observer.beforeSend);
   countedHook.store(observer.counted);
   handingOverHook.store(observer.handingOver);
+  handedOverHook.store(observer.handedOver);
   answeredNothingHook.store(observer.lineAnsweredNothing);
 }
 
 void NoteHandingOver(uint32_t command) {
   if (void (*hook)(uint32_t) = handingOverHook.load()) hook(command);
+}
+
+void NoteHandedOver(uint32_t command) {
+  if (void (*hook)(uint32_t) = handedOverHook.load()) hook(command);
 }
 
 bool LineAnsweredNothing() {

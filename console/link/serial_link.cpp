@@ -199,8 +199,10 @@ int SerialWrite(const uint8_t* buffer, int length) {
   }
   length = buffer ? std::max(length, 0) : 0;
   const int timeoutMs = kWriteMsPerByte * length + kWriteConstantMs;
-  return session->device.WriteAll(buffer, static_cast<size_t>(length), timeoutMs,
-                                  [command] { NoteHandingOver(command); }) ? 1 : 0;
+  const bool written = session->device.WriteAll(buffer, static_cast<size_t>(length), timeoutMs,
+                                                [command] { NoteHandingOver(command); });
+  NoteHandedOver(command);
+  return written ? 1 : 0;
 }
 
 int SerialRead(uint8_t* buffer, int count) {

@@ -34,6 +34,8 @@ struct SerialSession {
   // reply can then never count as the start of the next command's answer.
   std::mutex inputLock;
   std::thread receiveThread;
+  // What its replies have told of its pacing (port_pacing.cpp).
+  std::atomic<int> pacing{0};
 };
 
 // The open port, or nullptr.
