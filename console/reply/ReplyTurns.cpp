@@ -14,12 +14,9 @@
 #include "link/link.h"
 #include "platform/tick.h"
 #include "reply/MainState.h"
+#include "reply/ReplyExpectations.h"
 
 namespace {
-
-constexpr uint8_t kFrameStart = 0x60;
-// The download's pause between the jump into the boot loader and its frames.
-constexpr uint32_t kBootJumpWaitMs = 2500;
 
 // A command that went out and is owed one reply.
 struct OwedCommand {
@@ -29,6 +26,9 @@ struct OwedCommand {
   bool awaited = false;
   bool echoNamesTrack = false;
   uint32_t replyTimeMs = 0;
+  uint64_t countedAt = 0;
+  uint32_t wireMs = 0;        // its last byte goes out this long after countedAt, if paced
+  bool writing = false;       // its write has not ended: handedOverAt may still move
   uint64_t handedOverAt = 0;  // its last write call began: owed to no reply begun before
   uint64_t startedAt = 0;     // when the reader can have begun on it
   bool inGrace = false;       // its wait ended: a late reply is dropped unseen
@@ -43,7 +43,7 @@ struct Turn {
 
 struct Turns {
   std::mutex lock;
-  std::condition_variable idle;  // a reply's handling has ended
+  std::condition_variable idle;  // a reply's handling or a write has ended
   std::deque<OwedCommand> owed;  // oldest first
   std::vector<Turn> turns;
   bool lastLineAnsweredNothing = false;  // a network line, for the link to read on
@@ -62,26 +62,17 @@ std::pair<Turns&, std::unique_lock<std::mutex>> locked() {
 }
 
 bool namesTrack(char echo) { return echo >= '1' && echo <= '4'; }
-bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool countedBy(const OwedCommand& c, uint32_t stamp) { return stamp - c.command < 0x80000000u; }
 
-// The longest wait the pages give the reply to a line nobody waits for (see
-// the header); the track and ATMEL read and write lines are always awaited.
-uint32_t replyTimeMs(const uint8_t* bytes, int length) {
-  if (length > 0 && bytes[0] == kFrameStart) return kTrackReplyMs;
-  if (length < 2 || !isDigit(bytes[0]) || !isDigit(bytes[1])) return ReceiveTimeoutMs;
-  switch ((bytes[0] - '0') * 10 + (bytes[1] - '0')) {
-    case 12: case 15: case 16: case 17: case 50: case 70: case 71: return kCardMoveReplyMs;
-    case 0: case 51: case 52: case 53: case 60: case 61: return kTrackReplyMs;
-    case 2: return kBootJumpWaitMs;
-    default: return ReceiveTimeoutMs;
-  }
+// The reader cannot answer a command before it has all of it.
+bool handedOverBy(const OwedCommand& c, uint64_t beganAt) {
+  return !c.writing && beganAt >= c.handedOverAt;
 }
 
 // Whether `c` was owed a reply that began at `beganAt`, when `stamp` commands
-// had been counted. The reader cannot answer a command before it has all of
-// it; one begun before anything later was counted met no deadline.
+// had been counted; one begun before anything later was counted met no deadline.
 bool owedWhenBegan(const OwedCommand& c, uint32_t stamp, uint64_t beganAt) {
-  if (beganAt < c.handedOverAt) return false;
+  if (!handedOverBy(c, beganAt)) return false;
   return stamp == c.command || !c.deadline || beganAt < *c.deadline;
 }
 
@@ -112,17 +103,27 @@ typename List::value_type* find(List& list, uint32_t command) {
   return it == list.end() ? nullptr : &*it;
 }
 
-// Waits until no other thread handles a reply; false when it gave up. The GUI
-// thread waits for the receive thread's handling, which never waits for it;
-// the receive thread gives up once its port is being closed, as the GUI
-// thread may close it from inside a network reply's handling.
-bool waitForOtherHandlers(Turns& t, std::unique_lock<std::mutex>& held) {
-  const std::thread::id self = std::this_thread::get_id();
-  const auto free = [&] { return t.holds == 0 || t.holder == self; };
-  while (!t.idle.wait_for(held, std::chrono::milliseconds(platform::kWaitSliceMs), free)) {
+// Waits until `ready`; false when it gave up. The GUI thread waits only for
+// the receive thread, which never waits for it; the receive thread gives up
+// once its port is being closed, as the GUI thread may close it from inside a
+// network reply's handling. A write it waits for ends within its time-out.
+template <typename Ready>
+bool waitUntil(Turns& t, std::unique_lock<std::mutex>& held, Ready ready) {
+  while (!t.idle.wait_for(held, std::chrono::milliseconds(platform::kWaitSliceMs), ready)) {
     if (!onGuiThread() && !SerialPortAlive()) return false;
   }
   return true;
+}
+
+bool noOtherHandler(const Turns& t) {
+  return t.holds == 0 || t.holder == std::this_thread::get_id();
+}
+
+// No command counted by `stamp` is still being written: each one's last write
+// call is known.
+bool writtenBy(const Turns& t, uint32_t stamp) {
+  return std::none_of(t.owed.begin(), t.owed.end(),
+                      [stamp](auto& c) { return c.writing && countedBy(c, stamp); });
 }
 
 // Forgets the commands whose deadline passed so long ago that no reply still
@@ -136,14 +137,15 @@ void forgetSettled(Turns& t, uint64_t now) {
 }
 
 bool counted(uint32_t command, const uint8_t* bytes, int length, uint32_t goesOutInMs) {
+  const bool network = LinkMode.load() == LINK_ETHERNET;
+  const bool paced = !network && SerialPortPaces();
   auto [t, held] = locked();
   const uint64_t now = platform::TickCount64();
   forgetSettled(t, now);
-  // The network link drops what waits in the connection before it sends: no
-  // earlier command can be answered any more.
-  if (LinkMode.load() == LINK_ETHERNET) t.owed.clear();
+  // The network link drops what waits before it sends: nothing earlier can be answered.
+  if (network) t.owed.clear();
   const bool earlierOwed = !t.owed.empty();
-  for (OwedCommand& c : t.owed) followed(c, now + goesOutInMs);
+  for (OwedCommand& c : t.owed) followed(c, paced ? now + goesOutInMs : 0);
   t.lastLineAnsweredNothing = false;
 
   OwedCommand c;
@@ -151,14 +153,12 @@ bool counted(uint32_t command, const uint8_t* bytes, int length, uint32_t goesOu
   c.answers.commandId = CommandId;
   c.answers.hexDump = HexDumpFlag.exchange(0) != 0;  // asks for this command's reply only
   c.answers.txTrack = TxBuffer[0];
-  // A frame, or a line that ends before its third character, names no echo
-  // its reply could repeat: order alone decides.
-  const bool frame = length > 0 && bytes[0] == kFrameStart;
-  const bool echoed = !frame && length >= 3 && bytes[2] != '\r' && bytes[2] != '\n';
-  c.echo = echoed ? static_cast<char>(bytes[2]) : 0;
-  c.handedOverAt = now;
+  c.echo = ReplyEchoOf(bytes, length);
+  c.countedAt = c.handedOverAt = now;
+  c.wireMs = goesOutInMs;
+  c.writing = !network;  // a network send has gone out before its line is read
   c.startedAt = now + goesOutInMs;
-  c.replyTimeMs = replyTimeMs(bytes, length);
+  c.replyTimeMs = ReplyTimeMs(bytes, length);
   if (t.awaitNext) {
     t.awaitNext = false;
     t.awaitedCommand = command;
@@ -171,15 +171,17 @@ bool counted(uint32_t command, const uint8_t* bytes, int length, uint32_t goesOu
   return earlierOwed;
 }
 
-// Right before each write call of `command` (see owedWhenBegan).
+// Right before each write call of `command`, and once its write has ended.
 void handingOver(uint32_t command) {
   auto [t, held] = locked();
   if (OwedCommand* c = find(t.owed, command)) c->handedOverAt = platform::TickCount64();
 }
 
-// Every send's hold: the window stays painted, and a closed link ends it.
-void holdForLateReply() {
-  WaitOutLateReply([] { return LinkMode.load() == LINK_CLOSED; }, ProcessNonInputEvents);
+void handedOver(uint32_t command) {
+  auto [t, held] = locked();
+  if (OwedCommand* c = find(t.owed, command)) c->writing = false;
+  held.unlock();
+  t.idle.notify_all();
 }
 
 bool waitsForTrack(const OwedCommand& c) { return c.awaited && !c.inGrace && c.echoNamesTrack; }
@@ -190,9 +192,9 @@ enum class Match { Answers, Unnamed, Dropped };
 // track step is always owed.
 Match match(const Turns& t, uint32_t stamp, uint64_t beganAt, char echo, size_t& at) {
   size_t unnamedAt = t.owed.size();  // the first waiting track step
-  for (at = 0; at < t.owed.size() && stamp - t.owed[at].command < 0x80000000u; ++at) {
+  for (at = 0; at < t.owed.size() && countedBy(t.owed[at], stamp); ++at) {
     const OwedCommand& c = t.owed[at];
-    if (waitsForTrack(c) && unnamedAt == t.owed.size()) unnamedAt = at;
+    if (waitsForTrack(c) && unnamedAt == t.owed.size() && handedOverBy(c, beganAt)) unnamedAt = at;
     if (!owedWhenBegan(c, stamp, beganAt)) continue;
     if (c.echo == 0 || c.echo == echo || (echo == 0 && !waitsForTrack(c))) return Match::Answers;
   }
@@ -224,7 +226,7 @@ uint32_t AwaitedCommand() {
 
 TurnOutcome EndReplyTurn(uint32_t command, bool replyMayStillCome) {
   auto [t, held] = locked();
-  waitForOtherHandlers(t, held);
+  waitUntil(t, held, [&t] { return noOtherHandler(t); });
   TurnOutcome outcome;
   if (Turn* turn = find(t.turns, command)) {
     outcome = turn->outcome;
@@ -239,7 +241,9 @@ TurnOutcome EndReplyTurn(uint32_t command, bool replyMayStillCome) {
 void EndNetworkLineWait() {
   auto [t, held] = locked();
   if (t.owed.empty() || t.owed.back().awaited) return;
-  startGrace(t.owed.back());
+  OwedCommand& c = t.owed.back();
+  if (platform::TickCount64() - c.countedAt >= NetworkReplyTimeoutMs) return startGrace(c);
+  t.owed.pop_back();  // sooner only a closed connection ends the wait: the link went
 }
 
 bool ReplyTurnAnswered(uint32_t command) {
@@ -259,15 +263,6 @@ uint32_t LateReplyGraceLeftMs() {
   return static_cast<uint32_t>(left);  // at most kLateReplyGraceMs
 }
 
-void WaitOutLateReply(const std::function<bool()>& linkGone,
-                      const std::function<void()>& keepAlive) {
-  for (uint32_t left = LateReplyGraceLeftMs(); left > 0; left = LateReplyGraceLeftMs()) {
-    if (linkGone()) return;
-    platform::SleepMs(std::min<uint32_t>(left, platform::kWaitSliceMs));
-    keepAlive();
-  }
-}
-
 void ForgetOwedReplies() {
   auto [t, held] = locked();
   t.owed.clear();
@@ -275,44 +270,49 @@ void ForgetOwedReplies() {
 
 void InstallReplyTurns() {
   SendObserver observer;
-  observer.beforeSend = holdForLateReply;
+  // Every send's hold: the window stays painted, and a closed link ends it.
+  observer.beforeSend = [] {
+    WaitOutLateReply([] { return LinkMode.load() == LINK_CLOSED; }, ProcessNonInputEvents);
+  };
   observer.counted = counted;
   observer.handingOver = handingOver;
+  observer.handedOver = handedOver;
   observer.lineAnsweredNothing = lineAnsweredNothing;
   SetSendObserver(observer);
 }
 
 ReplyHandling::ReplyHandling(uint32_t stamp, uint64_t beganAt, char echo)
     : fit_(ReplyFit::Dropped) {
+  // Serial replies are read on the receive thread, network lines on the GUI thread.
+  const bool serial = !onGuiThread();
   auto [t, held] = locked();
-  forgetSettled(t, platform::TickCount64());
+  if (serial) waitUntil(t, held, [&] { return writtenBy(t, stamp); });
+  const uint64_t now = platform::TickCount64();
+  forgetSettled(t, now);
   size_t at = 0;
+  const Match found = match(t, stamp, beganAt, echo, at);
+  if (found == Match::Unnamed) {
+    if (Turn* turn = find(t.turns, t.owed[at].command)) turn->outcome.unnamedSeen = true;
+    fit_ = ReplyFit::Unnamed;
+    command_ = t.owed[at].answers;
+  } else if (found == Match::Answers) {
+    // The commands before it have lost their replies: the reader answers in order.
+    const OwedCommand answered = t.owed[at];
+    const bool alone = at == 0 && (t.owed.size() == 1 || !countedBy(t.owed[1], stamp));
+    if (serial && alone) NoteOwnReplyTiming(beganAt - answered.countedAt, answered.wireMs);
+    t.owed.erase(t.owed.begin(), t.owed.begin() + static_cast<long>(at) + 1);
+    for (OwedCommand& c : t.owed) readerReachedBy(c, now);
+    fit_ = answered.inGrace ? ReplyFit::Dropped : ReplyFit::Taken;  // in grace: unseen
+    seq_ = answered.command;
+    command_ = answered.answers;
+  }
   // Over the network every line read is before the reply of the command sent
   // last, until one is taken: the link reads on after one that is dropped.
-  t.lastLineAnsweredNothing = LinkMode.load() == LINK_ETHERNET;
-  switch (match(t, stamp, beganAt, echo, at)) {
-    case Match::Dropped: return;
-    case Match::Unnamed:
-      if (Turn* turn = find(t.turns, t.owed[at].command)) turn->outcome.unnamedSeen = true;
-      fit_ = ReplyFit::Unnamed;
-      command_ = t.owed[at].answers;
-      break;
-    case Match::Answers: {
-      // The commands before it have lost their replies: the reader answers in order.
-      const OwedCommand answered = t.owed[at];
-      t.owed.erase(t.owed.begin(), t.owed.begin() + static_cast<long>(at) + 1);
-      const uint64_t now = platform::TickCount64();
-      for (OwedCommand& c : t.owed) readerReachedBy(c, now);
-      if (answered.inGrace) return;  // its handler stopped waiting: unseen
-      fit_ = ReplyFit::Taken;
-      seq_ = answered.command;
-      command_ = answered.answers;
-      break;
-    }
-  }
-  t.lastLineAnsweredNothing = false;
+  const bool dropped = fit_ == ReplyFit::Dropped;
+  if (!serial && LinkMode.load() == LINK_ETHERNET) t.lastLineAnsweredNothing = dropped;
+  if (dropped) return;
   // A reply that is dropped waits for no one; one to handle waits its turn.
-  if (!waitForOtherHandlers(t, held)) {
+  if (!waitUntil(t, held, [&t] { return noOtherHandler(t); })) {
     fit_ = ReplyFit::Dropped;
     return;
   }

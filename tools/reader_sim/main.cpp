@@ -1,11 +1,13 @@
 // The reader simulator as a program, for trying the console without a reader:
-//   reader_sim [--tcp PORT] [--pty] [--link-com N] [--driver]
+//   reader_sim [--tcp PORT] [--pty] [--link-com N] [--driver] [--paced]
 // serves TCP on 127.0.0.1:PORT (3001 unless given) and, with --pty or
 // --link-com, a pseudo-terminal; --link-com N also prints the line that maps
 // COMN to it. It plays a card in the reader as the console sees it (tracks in
 // ISO or BIT norm, bit memory, settings, IC card, ATMEL memory cards), or with
 // --driver as the encoder driver sees it (bit-norm track lines, the same three
-// tracks). --drop, --late and --extra arm the simulator's reply faults
+// tracks). On the pseudo-terminal it answers at once, as a reader behind a
+// USB CDC port does, or with --paced only once the line can have come at the
+// baud rate the console set, as a reader behind a real wire. --drop, --late and --extra arm the simulator's reply faults
 // (usage() tells how), for seeing how the console copes with a reader that
 // misses or repeats replies.
 // Runs until SIGINT or SIGTERM.
@@ -35,9 +37,11 @@ constexpr long kMaxLateMs = 3600000;
 void usage() {
   std::fprintf(
       stderr,
-      "usage: reader_sim [--tcp PORT] [--pty] [--link-com N] [--driver]\n"
+      "usage: reader_sim [--tcp PORT] [--pty] [--link-com N] [--driver] [--paced]\n"
       "                  [--drop PREFIX:N] [--late PREFIX:N:MS] [--extra PREFIX:N[:LINE]]\n"
       "                  [--extra-after PREFIX:N:MS[:LINE]]\n"
+      "  --paced                  answer a serial line only once it can have come at the\n"
+      "                           line's speed (else at once, as over USB)\n"
       "  --drop PREFIX:N          leave the Nth line starting with PREFIX unanswered\n"
       "  --late PREFIX:N:MS       answer it MS ms late (the lines after it wait)\n"
       "  --extra PREFIX:N[:LINE]  send LINE after its reply (no LINE: the reply twice)\n"
@@ -110,6 +114,7 @@ int main(int argc, char** argv) {
   long comNumber = 0;
   bool pty = false;
   bool driverLines = false;
+  bool paced = false;
   std::vector<readersim::ReplyFault> replyFaults;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
@@ -122,6 +127,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (option == "--driver") {
       driverLines = true;
+    } else if (option == "--paced") {
+      paced = true;
     } else if (option == "--pty") {
       pty = true;
     } else if (option == "--link-com" && hasValue && parseNumber(argv[i + 1], 1, 255, comNumber)) {
@@ -170,6 +177,9 @@ int main(int argc, char** argv) {
     atmel = std::make_unique<readersim::AtmelCardLines>(sim);
   }
   for (const readersim::ReplyFault& fault : replyFaults) sim.AddReplyFault(fault);
+  readersim::Faults pacing;
+  pacing.pacedAtLineSpeed = paced;
+  sim.SetFaults(pacing);
   uint16_t tcpPort = sim.StartTcp(static_cast<uint16_t>(port));
   if (tcpPort == 0) {
     std::fprintf(stderr, "reader_sim: cannot listen on 127.0.0.1 port %ld\n", port);

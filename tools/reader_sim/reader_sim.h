@@ -23,7 +23,10 @@
 //  8. A good binary frame: the frame handler's Reply (by default a reply frame
 //     carrying the single byte 'A').
 // The echo character is the line's third character ('0' when shorter).
-// Before the answer go Faults().garbageBefore, Faults().delayMs and the
+// On the pseudo-terminal the answer comes at once, as from a reader behind a
+// USB CDC port, unless Faults().pacedAtLineSpeed: then not before the
+// request's bytes can have come at the speed the other side set, as from a
+// reader behind a real wire. Before the answer go Faults().garbageBefore, Faults().delayMs and the
 // delayMs of a Delay reply fault firing on this request; an Extra reply fault
 // firing on it adds its line right after the answer (in the same writes);
 // the answer goes out in Faults().splitPieces writes. One serving thread
@@ -79,6 +82,7 @@ struct Faults {
   std::string garbageBefore;    // bytes written before every reply
   bool dropConnection = false;  // TCP: close the client after reading the next
                                 // request; clears itself once done
+  bool pacedAtLineSpeed = false;  // pseudo-terminal: see the top of this file
 };
 
 // A fault for the reply to one request: the nth request from any peer

@@ -181,10 +181,9 @@ void ReaderSim::Impl::readPeer(Peer& peer) {
   }
   std::vector<Request> received;
   peer.parser.Feed(buffer, static_cast<size_t>(n), received);
-  // A reader on a serial line has a command only once its last byte has come
-  // at the line's speed, but the pseudo-terminal hands bytes over at once:
-  // each reply waits until then, so it never begins sooner than a real
-  // reader's could. Nothing is read while a reply waits, so the bytes of the
+  // Paced, a reader has a command only once its last byte has come at the
+  // line's speed, but the pseudo-terminal hands bytes over at once: each reply
+  // waits until then. Nothing is read while a reply waits, so the bytes of the
   // next read came after it.
   uint64_t lineFreeAt = platform::TickCount64();
   for (Request& request : received) {
@@ -216,7 +215,10 @@ void ReaderSim::Impl::answer(Peer& peer, Request& request, uint64_t arrivedAt) {
   }
   // Paused here, on the serving thread, like a busy reader: nothing more is
   // read from any peer until this reply has gone out.
-  if (!pauseUntil(arrivedAt) || !pause(decided.faults.delayMs) || !pause(decided.lateMs)) return;
+  if ((decided.faults.pacedAtLineSpeed && !pauseUntil(arrivedAt)) || !pause(decided.faults.delayMs) ||
+      !pause(decided.lateMs)) {
+    return;
+  }
   size_t pieces = static_cast<size_t>(std::max(1, decided.faults.splitPieces));
   size_t pieceSize = (bytes.size() + pieces - 1) / pieces;
   for (size_t offset = 0; offset < bytes.size(); offset += pieceSize) {

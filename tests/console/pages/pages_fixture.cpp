@@ -65,7 +65,10 @@ void PagesTest::TearDown() {
   ConsoleTest::TearDown();
 }
 
-void PagesTest::openLink(Link link) {
+void PagesTest::openLink(Link link, bool paced) {
+  readersim::Faults pacing;
+  pacing.pacedAtLineSpeed = paced;
+  sim.SetFaults(pacing);
   if (link == Link::Serial) {
     ASSERT_TRUE(openSerialThroughDialog(3));
     // Else the probe's reply, late on a loaded machine, is the first step's.

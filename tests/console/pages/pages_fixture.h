@@ -33,7 +33,9 @@ class PagesTest : public ConsoleTest {
   void SetUp() override;
   void TearDown() override;
 
-  void openLink(Link link);
+  // `paced`: the simulator answers a serial line only once it can have come
+  // at the line's speed (else at once, as over USB).
+  void openLink(Link link, bool paced = false);
   // Lets the tick count run `factor` times faster than real time, so that the
   // tests' bounds and pauses pass quickly (waits re-read it every slice).
   static void speedUpClock(int factor);

@@ -19,12 +19,14 @@
 #include <tuple>
 
 #include "Main.h"
+#include "answer_start.h"
 #include "atmel_card_lines.h"
 #include "gui/RadioGroup.h"
 #include "ic_card_lines.h"
 #include "net_settings_lines.h"
 #include "pages/AtmelGridModel.h"
 #include "pages_fixture.h"
+#include "platform/serial_device.h"
 #include "platform/tick.h"
 
 namespace {
@@ -168,7 +170,25 @@ struct ReplyFaultRow {
   std::optional<readersim::ReplyFault> fault;
   std::function<string(readersim::ReaderSim&)> run;
   string expected;
+  bool aboutTheWire = false;  // serial: runs only against a reader behind a paced line
 };
+
+// "Network Write" goes out 16 bytes a call; between the first two the clock
+// stands still until a reply has begun, then moves on by 2 ms.
+void networkWriteInCallsAroundAReply() {
+  PagesTest::holdClock(true);
+  platform::SetOutputRoom(16, [] {
+    for (int i = 0; i < 300 && WaitForAnswerStart(0) != 1; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // sorted while the write goes on
+    PagesTest::holdClock(false);
+    PagesTest::sitIdle(2);
+    platform::SetOutputRoom(16, nullptr);
+  });
+  Form1->Button55->click();
+  platform::SetOutputRoom(0, nullptr);
+}
 
 const ReplyFaultRow kReplyFaults[] = {
     {"IcLoopFirstPowerOnUnanswered", Link::Serial, 10, readersim::DropReply("510", 1),
@@ -380,14 +400,34 @@ const ReplyFaultRow kReplyFaults[] = {
      "1 25.00 %;READER-SIM 1.00\n;1"},
     // "Version"'s reply time is over, and its late reply begins while "Network Write" (53 bytes,
     // 56 ms at 9600 baud) still goes out: the clock stands still from that click until it is shown.
+    // About the wire: without one the reader may answer "Network Write" as soon, and a lost
+    // reply costs only its own command. The first "Network Write" tells the line is paced.
     {"VersionAnsweredWhileNetworkWriteGoesOut", Link::Serial, 1, readersim::LateReply("990", 1, 1500),
      [](readersim::ReaderSim&) {
-       string shown = panelsOfClicks({{Form1->Button14, 1100}});
+       string shown = panelsOfClicks({{Form1->Button55, 0}, {Form1->Button14, 1100}});
        PagesTest::holdClock(true);
        shown += panelsOfClicks({{Form1->Button55, 0}});
        PagesTest::holdClock(false);
        return shown + panelsOfClicks({{nullptr, 0}}); },
-     ";READER-SIM 1.00\n;Ethernet Write ok !!;"},
+     "Ethernet Write ok !!;;READER-SIM 1.00\n;Ethernet Write ok !!;", true},
+    // "Version"'s reply, past its time, begins after the first write call of "Network Write" and
+    // is sorted before its last: it is not that command's.
+    {"VersionAnsweredBetweenWriteCalls", Link::Serial, 10, std::nullopt, [](readersim::ReaderSim& sim) {
+       answerLate(sim, "990", 1000, 8);
+       const string shown = panelsOfClicks({{Form1->Button14, 1100}});
+       networkWriteInCallsAroundAReply();
+       return shown + panelsOfClicks({{nullptr, 0}}); },
+     ";Ethernet Write ok !!;"},
+    // The peer closes the connection while "Version" waits for its line: the next goes out at once.
+    {"PeerClosesWhileVersionWaits", Link::Ethernet, 1, std::nullopt, [](readersim::ReaderSim& sim) {
+       readersim::Faults faults = sim.GetFaults();
+       faults.dropConnection = true;
+       sim.SetFaults(faults);
+       const string lost = clickThenPanel(Form1->Button14);
+       const auto clicked = Clock::now();
+       const string shown = clickThenPanel(Form1->Button14);
+       return lost + shown + std::to_string(Clock::now() - clicked < std::chrono::milliseconds(500)); },
+     "No reply from the reader !!;READER-SIM 1.00\n;1"},
     {"NetworkReadUnansweredThenVersion", Link::Ethernet, 200, readersim::DropReply("031", 1),
      [](readersim::ReaderSim&) {
        const string read = clickThenPanel(Form1->Button56);
@@ -396,13 +436,29 @@ const ReplyFaultRow kReplyFaults[] = {
      "No reply from the reader !!;READER-SIM 1.00\n;"},
 };
 
-void PrintTo(const ReplyFaultRow& row, std::ostream* out) { *out << row.name; }
+// Each row over its link; a serial one against a reader that answers at once and one behind a
+// paced line, as real readers come in both kinds (unless it is about the wire).
+struct ReplyFaultCase {
+  const ReplyFaultRow* row;
+  bool paced;
+};
 
-class ReplyFaults : public PagesTest, public testing::WithParamInterface<ReplyFaultRow> {};
+std::vector<ReplyFaultCase> replyFaultCases() {
+  std::vector<ReplyFaultCase> cases;
+  for (const ReplyFaultRow& row : kReplyFaults) {
+    if (!row.aboutTheWire) cases.push_back({&row, false});
+    if (row.link == Link::Serial) cases.push_back({&row, true});
+  }
+  return cases;
+}
+
+void PrintTo(const ReplyFaultCase& c, std::ostream* out) { *out << c.row->name; }
+
+class ReplyFaults : public PagesTest, public testing::WithParamInterface<ReplyFaultCase> {};
 
 TEST_P(ReplyFaults, CostOnlyTheirOwnStep) {
-  const ReplyFaultRow& row = GetParam();
-  openLink(row.link);
+  const ReplyFaultRow& row = *GetParam().row;
+  openLink(row.link, GetParam().paced);
   readersim::IcCardLines ic{sim};
   readersim::AtmelCardLines atmel{sim};
   readersim::NetSettingsLines net{sim};
@@ -413,9 +469,9 @@ TEST_P(ReplyFaults, CostOnlyTheirOwnStep) {
   EXPECT_EQ(row.run(sim), row.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ReplyFaults, testing::ValuesIn(kReplyFaults),
-                         [](const testing::TestParamInfo<ReplyFaultRow>& info) {
-                           return string(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Rows, ReplyFaults, testing::ValuesIn(replyFaultCases()),
+                         [](const testing::TestParamInfo<ReplyFaultCase>& info) {
+                           return string(info.param.row->name) + (info.param.paced ? "_Paced" : "");
                          });
 
 // The "After insert card" modes leave the operator as long on a serial link
