@@ -8,15 +8,18 @@
 // sent, which is before its bytes are written, with what its reply needs
 // (CommandId, HexDumpFlag, TxBuffer[0]). Its handing-over time is when its
 // last write call began: the reader cannot answer a command it has not got
-// whole, and no later moment is known for every device (a USB adapter takes
-// bytes faster than the port's speed).
+// whole. Until its write has ended it is handed over to no reply, and a
+// serial reply is sorted only once every command counted before it began has
+// been written (a write ends within its time-out; a closing port ends the
+// wait), so a reply that began between two write calls is never the
+// command's.
 //
 // Which command a reply answers. A reply carries its stamp (the commands
 // counted when it began), when it began (its first byte read; over the
 // network, its line handed over) and its echo (its third character; none for
 // a binary reply frame or a reply too short for one). It answers the oldest
 // owed command that
-//  - was counted before it began, and handed over no later than it began;
+//  - was counted before it began, and handed over by then;
 //  - was owed then: it had no deadline, or the reply began before it, or it
 //    is the last command counted before the reply began;
 //  - fits its echo: the same echo, or the command names none (a frame, a line
@@ -27,32 +30,47 @@
 // are forgotten; the later ones' reader start (below) moves to now, when the
 // reply is handled. A reply taken for a command whose wait already ended is
 // dropped unseen, but it still does both. A reply that answers nothing goes,
-// if its echo is no track character, to the first waiting track step as
-// naming no track: shown, it answers nothing, and the page counts it as the
-// step's error only if the step's own reply never comes. Any other is
-// dropped unseen.
+// if its echo is no track character, to the first waiting track step handed
+// over by then as naming no track: shown, it answers nothing, and the page
+// counts it as the step's error only if the step's own reply never comes.
+// Any other is dropped unseen.
+//
+// Ports. A UART, or a USB adapter driving one, hands the reader each byte at
+// the port's speed: a reply cannot begin before its command's last byte has
+// gone out (bytes x 10 bits / baud, behind what is queued). A USB CDC reader
+// or a pseudo-terminal has the bytes at once, whatever the baud rate says.
+// Each open port is taken as not pacing until its replies tell (link.h,
+// SerialPortPaces), so that where it cannot tell a lost reply costs only its
+// own command. Only a reply that can answer no command but the one it is
+// taken for tells: that is the oldest owed, and nothing later was counted
+// when the reply began. Begun two ticks or more sooner after its command
+// was counted than the command's bytes (with those queued ahead) take at the
+// port's speed, it proves the port does not pace; begun after that but
+// within half as long again, when that time is 10 ms or more, it shows the
+// port paces, until a reply proves otherwise.
 //
 // Deadlines. A command has none while nothing later has been counted, or
 // while a handler waits for it; then:
 //  - awaited: once the wait ends, kLateReplyGraceMs on. Until every such
 //    grace has passed, nothing is sent (a closed link ends the hold). A link
-//    that went (closed, connection broken, device gone) forgets the command
-//    and leaves no grace;
+//    that went (closed, connection broken or closed by the peer, device gone)
+//    forgets the command and leaves no grace;
 //  - not awaited, on a serial link: once a later command is counted, its
-//    reply time after its reader start, and no sooner than that later
-//    command's last byte goes out at the port's speed (behind what is queued).
-//    The reader start is when its own last byte goes out, estimated the same
-//    way, or when a reply to an earlier command was last handled, whichever
-//    is later; a command never answered moves no one's. The reply time is
-//    the longest wait the pages give it: 5000 ms for No Operation, a frame,
-//    the IC commands and the ATMEL power commands, 2500 ms for the jump into
-//    the boot loader, kCardMoveReplyMs for one that moves a card or waits for
-//    one, ReceiveTimeoutMs for any other (track and ATMEL read and write
-//    commands are always awaited);
+//    reply time after its reader start, and on a port known to pace no sooner
+//    than that later command's last byte goes out at the port's speed. The
+//    reader start is when its own last byte goes out at the port's speed, or
+//    when a reply to an earlier command was last handled, whichever is later;
+//    a command never answered moves no one's. The reply time is the longest
+//    wait the pages give it (ReplyExpectations.h): 5000 ms for No Operation,
+//    a frame, the IC commands and the ATMEL power commands, 2500 ms for the
+//    jump into the boot loader, kCardMoveReplyMs for one that moves a card or
+//    waits for one, ReceiveTimeoutMs for any other (track and ATMEL read and
+//    write commands are always awaited);
 //  - over the network: every send forgets all that is owed (the link drops
 //    what waits before it sends). The last command sent, if no handler waits
 //    for it, gets kLateReplyGraceMs from when the link's bound for its line
-//    passed.
+//    passed; a line wait that ended sooner (the peer closed the connection)
+//    forgets it instead.
 // An owed command is forgotten once its deadline lies WholeReplyTimeoutMs
 // behind (no reply still being read can have begun before it), checked
 // whenever a command is counted, a reply is sorted or the grace is asked;
@@ -60,13 +78,22 @@
 // reader start of a later one. Closing the link and a download's end forget
 // every owed command.
 //
-// Threads. Sorting a reply waits for no one. One to handle then waits until
-// no other thread handles one; the serial receive thread gives up, dropping
-// the reply, once its port is being closed, so a close from inside a network
-// reply's handling ends. While the reply handler handles a reply it holds
-// the turn; ending a wait waits for that, so the handler's writes
-// (ReplyBuffer, ReplyStatus, the counts) are whole before the waiting handler
-// reads them. Any thread may call these unless said otherwise.
+// What it costs. A lost reply costs its own command; a later command with the
+// same echo, counted before the lost one's deadline, loses its reply to it
+// as well. A late reply is dropped unseen within its command's grace; past a
+// deadline, a later owed command with the same echo that was handed over by
+// then takes it. An extra reply is dropped unseen, unless such a command
+// takes it or a waiting track step is shown it as naming no track.
+//
+// Threads. Only a network line, read on the GUI thread, tells the link to
+// read on after it. A serial reply waits for the writes above; one to handle
+// then waits until no other thread handles one; the serial receive thread
+// gives up, dropping the reply, once its port is being closed, so a close
+// from inside a network reply's handling ends. While the reply handler
+// handles a reply it holds the turn; ending a wait waits for that, so the
+// handler's writes (ReplyBuffer, ReplyStatus, the counts) are whole before
+// the waiting handler reads them. Any thread may call these unless said
+// otherwise.
 #pragma once
 #include <cstdint>
 #include <functional>
