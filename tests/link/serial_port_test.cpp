@@ -1,7 +1,10 @@
 // Opening and closing the port: failures, leaks, a device that goes away and
 // a callback that closes the port under its own thread.
 #include <chrono>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "process_probe.h"
 #include "serial_fixture.h"
@@ -150,6 +153,30 @@ TEST_F(SerialPort, CallbackThatReadsNothingIsCalledOncePerArrival) {
   EXPECT_FALSE(recorder::WaitForCount(2, 300)) << "bytes already seen call no further callback";
   sim_.SendRaw("01Y\n");
   EXPECT_TRUE(recorder::WaitForCount(2, 5000)) << "new input calls it again";
+}
+
+// Replies that can answer only their own command, each as (ms from its count to its first byte,
+// ms its command's bytes take at the port's speed), then whether the port is known to pace.
+TEST_F(SerialPort, RepliesTellWhetherThePortPaces) {
+  const struct {
+    std::vector<std::pair<uint64_t, uint32_t>> replies;
+    bool paces;
+  } rows[] = {
+      {{}, false},                  // nothing told yet
+      {{{56, 56}}, true},           // right after a long line's wire time
+      {{{55, 56}}, true},           // one tick early: the clock's grain, not proof
+      {{{54, 56}}, false},          // two ticks early: the reader had the bytes at once
+      {{{83, 56}}, true},           // within half as long again
+      {{{84, 56}}, false},          // later: a slow reader looks the same
+      {{{9, 9}}, false},            // too short a line to tell
+      {{{56, 56}, {0, 6}}, false},  // a proof overrides
+      {{{0, 6}, {56, 56}}, false},  // and stays while the port is open
+  };
+  for (size_t row = 0; row < std::size(rows); ++row) {
+    ASSERT_TRUE(OpenSerialPort(kSimPort, 9600));
+    for (const auto& [since, wire] : rows[row].replies) NoteOwnReplyTiming(since, wire);
+    EXPECT_EQ(SerialPortPaces(), rows[row].paces) << "row " << row;
+  }
 }
 
 TEST(SerialPortDeathTest, ProgramMayEndWithThePortOpen) {

@@ -173,20 +173,25 @@ struct ReplyFaultRow {
   bool aboutTheWire = false;  // serial: runs only against a reader behind a paced line
 };
 
-// "Network Write" goes out 16 bytes a call; between the first two the clock
-// stands still until a reply has begun, then moves on by 2 ms.
-void networkWriteInCallsAroundAReply() {
-  PagesTest::holdClock(true);
-  platform::SetOutputRoom(16, [] {
+std::function<void()> betweenWriteCalls;
+
+// Clicks `button` with its command going out `bytesPerCall` bytes a write call. Between the
+// first two the clock stands still: `meanwhile` runs, a reply begins and is sorted while the
+// write goes on, and only then the clock moves on, by 2 ms.
+void clickWritingInCalls(QPushButton* button, size_t bytesPerCall, std::function<void()> meanwhile) {
+  betweenWriteCalls = [bytesPerCall, meanwhile] {
+    platform::SetOutputRoom(bytesPerCall, nullptr);
+    if (meanwhile) meanwhile();
     for (int i = 0; i < 300 && WaitForAnswerStart(0) != 1; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // sorted while the write goes on
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     PagesTest::holdClock(false);
     PagesTest::sitIdle(2);
-    platform::SetOutputRoom(16, nullptr);
-  });
-  Form1->Button55->click();
+  };
+  PagesTest::holdClock(true);
+  platform::SetOutputRoom(bytesPerCall, [] { betweenWriteCalls(); });
+  button->click();
   platform::SetOutputRoom(0, nullptr);
 }
 
@@ -415,9 +420,18 @@ const ReplyFaultRow kReplyFaults[] = {
     {"VersionAnsweredBetweenWriteCalls", Link::Serial, 10, std::nullopt, [](readersim::ReaderSim& sim) {
        answerLate(sim, "990", 1000, 8);
        const string shown = panelsOfClicks({{Form1->Button14, 1100}});
-       networkWriteInCallsAroundAReply();
+       clickWritingInCalls(Form1->Button55, 16, nullptr);
        return shown + panelsOfClicks({{nullptr, 0}}); },
      ";Ethernet Write ok !!;"},
+    // A line naming no track begins between the write calls of a track read that is never
+    // answered: it came before the read, so the read counts as unanswered.
+    {"NoTrackLineBetweenWriteCallsOfAnUnansweredRead", Link::Serial, 20, readersim::DropReply("201", 1),
+     [](readersim::ReaderSim& sim) {
+       for (QCheckBox* box : {Form1->CheckBox2, Form1->CheckBox3}) box->setChecked(false);
+       Form1->Edit3->setText("1");
+       clickWritingInCalls(Form1->Button16, 2, [&sim] { sim.SendRaw("00\r\n"); });
+       return (memoText("Memo1") + " " + Form1->Label9->text()).toStdString(); },
+     "No reply from the reader !! 1"},
     // The peer closes the connection while "Version" waits for its line: the next goes out at once.
     {"PeerClosesWhileVersionWaits", Link::Ethernet, 1, std::nullopt, [](readersim::ReaderSim& sim) {
        readersim::Faults faults = sim.GetFaults();
