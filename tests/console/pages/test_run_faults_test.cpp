@@ -406,15 +406,15 @@ const ReplyFaultRow kReplyFaults[] = {
     // "Version"'s reply time is over, and its late reply begins while "Network Write" (53 bytes,
     // 56 ms at 9600 baud) still goes out: the clock stands still from that click until it is shown.
     // About the wire: without one the reader may answer "Network Write" as soon, and a lost
-    // reply costs only its own command. The first "Network Write" tells the line is paced.
+    // reply costs only its own command. The "Network Write"s before tell the line is paced.
     {"VersionAnsweredWhileNetworkWriteGoesOut", Link::Serial, 1, readersim::LateReply("990", 1, 1500),
      [](readersim::ReaderSim&) {
-       string shown = panelsOfClicks({{Form1->Button55, 0}, {Form1->Button14, 1100}});
+       string shown = panelsOfClicks({{Form1->Button55, 0}, {Form1->Button55, 0}, {Form1->Button14, 1100}});
        PagesTest::holdClock(true);
        shown += panelsOfClicks({{Form1->Button55, 0}});
        PagesTest::holdClock(false);
        return shown + panelsOfClicks({{nullptr, 0}}); },
-     "Ethernet Write ok !!;;READER-SIM 1.00\n;Ethernet Write ok !!;", true},
+     "Ethernet Write ok !!;Ethernet Write ok !!;;READER-SIM 1.00\n;Ethernet Write ok !!;", true},
     // "Version"'s reply, past its time, begins after the first write call of "Network Write" and
     // is sorted before its last: it is not that command's.
     {"VersionAnsweredBetweenWriteCalls", Link::Serial, 10, std::nullopt, [](readersim::ReaderSim& sim) {
