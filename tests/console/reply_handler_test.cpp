@@ -407,17 +407,26 @@ TEST_F(SerialReplyHandling, EjectBackRegistersTheCallbackAgainAndRepliesKeepComi
 
 // The port closed from inside a reply's handling on the GUI thread (as a click
 // in a network reply's may) while the receive thread waits its turn: it ends.
+// Against a reader that answers at once, then one behind a paced line.
 TEST_F(SerialReplyHandling, CloseFromInsideAHandlingWhileTheReceiveThreadWaitsItsTurnEnds) {
-  sim.AddReplyFault(readersim::LateReply("990", 1, 300));
-  SendCommand(CMD_VERSION, nullptr, 0);
-  SendCommand(CMD_RESET, nullptr, 0);
-  const ::ReplyHandling held(CommandsSent(), platform::TickCount64(), '0');  // Version's turn
-  ASSERT_EQ(held.fit(), ReplyFit::Taken);
-  ASSERT_TRUE(sim.WaitForRequests(2, 5000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // Version's reply came, as Reset's
-  const auto start = std::chrono::steady_clock::now();
-  CloseSerialPort();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  for (const bool paced : {false, true}) {
+    SCOPED_TRACE(paced ? "paced" : "at once");
+    readersim::Faults pacing;
+    pacing.pacedAtLineSpeed = paced;
+    sim.SetFaults(pacing);
+    sim.ClearRequests();
+    if (paced) openLink(Link::Serial);  // the first round closed it
+    sim.AddReplyFault(readersim::LateReply("990", 1, 300));
+    SendCommand(CMD_VERSION, nullptr, 0);
+    SendCommand(CMD_RESET, nullptr, 0);
+    const ::ReplyHandling held(CommandsSent(), platform::TickCount64(), '0');  // Version's turn
+    ASSERT_EQ(held.fit(), ReplyFit::Taken);
+    ASSERT_TRUE(sim.WaitForRequests(2, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));  // Version's reply came, as Reset's
+    const auto start = std::chrono::steady_clock::now();
+    CloseSerialPort();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  }
 }
 
 }  // namespace
