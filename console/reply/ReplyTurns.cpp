@@ -109,7 +109,8 @@ typename List::value_type* find(List& list, uint32_t command) {
 // network reply's handling. A write it waits for ends within its time-out.
 template <typename Ready>
 bool waitUntil(Turns& t, std::unique_lock<std::mutex>& held, Ready ready) {
-  while (!t.idle.wait_for(held, std::chrono::milliseconds(platform::kWaitSliceMs), ready)) {
+  const auto readyNow = [&t, &ready] { return ready(t); };
+  while (!t.idle.wait_for(held, std::chrono::milliseconds(platform::kWaitSliceMs), readyNow)) {
     if (!onGuiThread() && !SerialPortAlive()) return false;
   }
   return true;
@@ -119,8 +120,7 @@ bool noOtherHandler(const Turns& t) {
   return t.holds == 0 || t.holder == std::this_thread::get_id();
 }
 
-// No command counted by `stamp` is still being written: each one's last write
-// call is known.
+// No command counted by `stamp` is still being written: its last write call is known.
 bool writtenBy(const Turns& t, uint32_t stamp) {
   return std::none_of(t.owed.begin(), t.owed.end(),
                       [stamp](auto& c) { return c.writing && countedBy(c, stamp); });
@@ -226,7 +226,7 @@ uint32_t AwaitedCommand() {
 
 TurnOutcome EndReplyTurn(uint32_t command, bool replyMayStillCome) {
   auto [t, held] = locked();
-  waitUntil(t, held, [&t] { return noOtherHandler(t); });
+  waitUntil(t, held, noOtherHandler);
   TurnOutcome outcome;
   if (Turn* turn = find(t.turns, command)) {
     outcome = turn->outcome;
@@ -286,7 +286,7 @@ ReplyHandling::ReplyHandling(uint32_t stamp, uint64_t beganAt, char echo)
   // Serial replies are read on the receive thread, network lines on the GUI thread.
   const bool serial = !onGuiThread();
   auto [t, held] = locked();
-  if (serial) waitUntil(t, held, [&] { return writtenBy(t, stamp); });
+  if (serial) waitUntil(t, held, [stamp](const Turns& all) { return writtenBy(all, stamp); });
   const uint64_t now = platform::TickCount64();
   forgetSettled(t, now);
   size_t at = 0;
@@ -312,7 +312,7 @@ ReplyHandling::ReplyHandling(uint32_t stamp, uint64_t beganAt, char echo)
   if (!serial && LinkMode.load() == LINK_ETHERNET) t.lastLineAnsweredNothing = dropped;
   if (dropped) return;
   // A reply that is dropped waits for no one; one to handle waits its turn.
-  if (!waitUntil(t, held, [&t] { return noOtherHandler(t); })) {
+  if (!waitUntil(t, held, noOtherHandler)) {
     fit_ = ReplyFit::Dropped;
     return;
   }
