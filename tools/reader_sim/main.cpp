@@ -7,9 +7,9 @@
 // --driver as the encoder driver sees it (bit-norm track lines, the same three
 // tracks). On the pseudo-terminal it answers at once, as a reader behind a
 // USB CDC port does, or with --paced only once the line can have come at the
-// baud rate the console set, as a reader behind a real wire. --drop, --late and --extra arm the simulator's reply faults
-// (usage() tells how), for seeing how the console copes with a reader that
-// misses or repeats replies.
+// baud rate the console set, as a reader behind a real wire. --drop, --late
+// and --extra arm the simulator's reply faults (usage() tells how), for seeing
+// how the console copes with a reader that misses or repeats replies.
 // Runs until SIGINT or SIGTERM.
 #include <algorithm>
 #include <pthread.h>

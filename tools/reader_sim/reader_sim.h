@@ -26,12 +26,13 @@
 // On the pseudo-terminal the answer comes at once, as from a reader behind a
 // USB CDC port, unless Faults().pacedAtLineSpeed: then not before the
 // request's bytes can have come at the speed the other side set, as from a
-// reader behind a real wire. Before the answer go Faults().garbageBefore, Faults().delayMs and the
-// delayMs of a Delay reply fault firing on this request; an Extra reply fault
-// firing on it adds its line right after the answer (in the same writes);
-// the answer goes out in Faults().splitPieces writes. One serving thread
-// answers all peers in turn, reading nothing meanwhile, so a delay holds back
-// every peer and the replies to later requests.
+// reader behind a real wire. Before the answer go Faults().garbageBefore,
+// Faults().delayMs and the delayMs of a Delay reply fault firing on this
+// request; an Extra reply fault firing on it adds its line right after the
+// answer (in the same writes); the answer goes out in Faults().splitPieces
+// writes. One serving thread answers all peers in turn, reading nothing
+// meanwhile, so a delay holds back every peer and the replies to later
+// requests.
 // A reply fault counts the requests matching its prefix from the moment it is
 // armed and fires on the nth of them, whatever their answer, then is gone.
 // Requests that a dropConnection closes on count too.

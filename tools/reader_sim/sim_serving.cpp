@@ -215,8 +215,8 @@ void ReaderSim::Impl::answer(Peer& peer, Request& request, uint64_t arrivedAt) {
   }
   // Paused here, on the serving thread, like a busy reader: nothing more is
   // read from any peer until this reply has gone out.
-  if ((decided.faults.pacedAtLineSpeed && !pauseUntil(arrivedAt)) || !pause(decided.faults.delayMs) ||
-      !pause(decided.lateMs)) {
+  if ((decided.faults.pacedAtLineSpeed && !pauseUntil(arrivedAt)) ||
+      !pause(decided.faults.delayMs) || !pause(decided.lateMs)) {
     return;
   }
   size_t pieces = static_cast<size_t>(std::max(1, decided.faults.splitPieces));
